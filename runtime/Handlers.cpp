@@ -4,11 +4,15 @@
 #include "runtime/RuntimeObject.h"
 
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
 // Set by the start-up sequence; nil until then.
 ExceptionHelper helper = nullptr;
+
+int handlerDepth = 0;
+std::function<void()> handlersReturned;
 
 }  // namespace
 
@@ -40,8 +44,30 @@ std::string DescribeException(std::exception_ptr exception)
     }
 }
 
+HandlerScope::HandlerScope()
+{
+    ++handlerDepth;
+}
+
+HandlerScope::~HandlerScope()
+{
+    if (--handlerDepth == 0 && handlersReturned)
+        handlersReturned();
+}
+
+bool RuntimeInHandler()
+{
+    return handlerDepth > 0;
+}
+
+void OnHandlersReturned(std::function<void()> then)
+{
+    handlersReturned = std::move(then);
+}
+
 bool RuntimeCallHandler(const std::function<bool()>& handler)
 {
+    const HandlerScope scope;
     struct Call {
         const std::function<bool()>* handler;
         bool result = false;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 // How control flows: main() -> RuntimeInit (the Qt application) -> the
 // system's start-up sequence -> RuntimeRun, which raises the application's
@@ -33,6 +34,8 @@ struct LifecycleState {
     std::vector<char*> argv;
 
     std::function<void()> lateStartup;
+    bool startingUp = false;  // windows come and go before the default window is on screen
+    bool windowLeftInHandler = false;
     bool quitRequested = false;
     bool loopRunning = false;
     int exitCode = 0;
@@ -47,13 +50,35 @@ LifecycleState& State()
     return *state;
 }
 
-// The user closing the last window on screen ends the program.
+// The last window on screen going away ends the program, whoever closed it,
+// once the start-up is over.
 void QuitWhenNoWindowIsShown()
 {
+    if (State().startingUp)
+        return;
     for (const auto& window : RegisteredWindows())
         if (window->IsVisible())
             return;
     Quit(0);
+}
+
+// A handler that closes one window and shows another is judged by where it
+// ends, so a window gone inside one counts once no handler runs. The user's
+// close counts at once. The program's code runs only in handlers; outside
+// them, windows go only as the runtime tidies up.
+void WindowLeftScreen(LeftBy by)
+{
+    if (RuntimeInHandler())
+        State().windowLeftInHandler = true;
+    else if (by == LeftBy::User)
+        QuitWhenNoWindowIsShown();
+}
+
+void HandlersReturned()
+{
+    if (!std::exchange(State().windowLeftInHandler, false))
+        return;
+    QuitWhenNoWindowIsShown();
 }
 
 // A chosen menu item goes to the application's handler of its name; the
@@ -82,7 +107,8 @@ bool DisplayMissing()
 void RuntimeInit(int argc, char** argv)
 {
     TakeUIThread();
-    OnWindowClosedByUser(&QuitWhenNoWindowIsShown);
+    OnWindowLeftScreen(&WindowLeftScreen);
+    OnHandlersReturned(&HandlersReturned);
     SetMenuCommandHandler(&RunMenuCommand);
     LifecycleState& s = State();
     if (s.qtApp)
@@ -159,13 +185,16 @@ void RuntimeRun()
 
 void RuntimeStartApplication()
 {
+    LifecycleState& s = State();
+    s.startingUp = true;
     if (std::shared_ptr<Application> app = GetAppObject())
         app->RaiseEvent(ApplicationEvent::Open);
-    if (State().lateStartup && !State().quitRequested)
+    if (s.lateStartup && !s.quitRequested)
         RuntimeCallHandler([] {
             State().lateStartup();
             return false;
         });
+    s.startingUp = false;
 }
 
 void RuntimePerformFinalizers()

@@ -10,8 +10,9 @@
 // RuntimeRun, RuntimePerformFinalizers, RuntimeExit.
 // RuntimeInit starts the toolkit. From then on, a chosen menu item goes to
 // the application's handler of its name (the Quit item no handler takes
-// quits), and the user closing the last window on screen ends the program
-// with Quit(0).
+// quits), and once the start-up is over, the last window on screen going
+// away ends the program with Quit(0), whether the user closed it or the
+// program hid or closed it.
 void RuntimeInit(int argc, char** argv);
 // Runs the runtime's own static initialisers, then the system's, in order.
 void RuntimePerformInitializers(const std::vector<std::function<void()>>& systemInitializers);

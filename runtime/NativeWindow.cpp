@@ -125,7 +125,7 @@ void NativeTopLevel::closeEvent(QCloseEvent* event)
     if (owner->RaiseEvent(WindowEvent::CancelClose))
         return;
     owner->Close();
-    ReportWindowClosedByUser();
+    ReportWindowLeftScreen(LeftBy::User);
 }
 
 void NativeTopLevel::keyPressEvent(QKeyEvent* event)

@@ -122,6 +122,9 @@ void Window::Constructor()
     }
     constructed_ = true;
     ApplyProgramCommands();
+    // Opening is one step: a window whose block shows it is not off screen
+    // between its Open handler and its showing.
+    const HandlerScope opening;
     RaiseEvent(WindowEvent::Open);
     if (!closed_ && !shownOrHiddenByCode_ && BooleanProperty("Visible"))
         Show();
@@ -180,7 +183,10 @@ void Window::Hide()
         return;
     RuntimeTrace("Window.Hide " + registryName_);
     shownOrHiddenByCode_ = true;
+    const bool wasShown = native_->top->isVisible();
     native_->top->hide();
+    if (wasShown)
+        ReportWindowLeftScreen(LeftBy::Program);
 }
 
 void Window::Close()
@@ -195,9 +201,12 @@ void Window::Close()
         RaiseEvent(WindowEvent::Close);
     if (NativeTopLevel* top = native_->top) {
         native_->top = nullptr;
+        const bool wasShown = top->isVisible();
         top->hide();
         // Later: the close may come from inside one of the window's own events.
         top->deleteLater();
+        if (wasShown)
+            ReportWindowLeftScreen(LeftBy::Program);
     }
 }
 

@@ -23,7 +23,7 @@ std::shared_ptr<MenuBar>& CommandBar()
     return *bar;
 }
 
-std::function<void()> closedByUser;
+std::function<void(LeftBy)> leftScreen;
 
 }  // namespace
 
@@ -73,13 +73,13 @@ std::shared_ptr<MenuBar> ProgramCommandBar()
     return CommandBar();
 }
 
-void OnWindowClosedByUser(std::function<void()> decide)
+void OnWindowLeftScreen(std::function<void(LeftBy)> decide)
 {
-    closedByUser = std::move(decide);
+    leftScreen = std::move(decide);
 }
 
-void ReportWindowClosedByUser()
+void ReportWindowLeftScreen(LeftBy by)
 {
-    if (closedByUser)
-        closedByUser();
+    if (leftScreen)
+        leftScreen(by);
 }

@@ -25,10 +25,14 @@ void CloseAllWindows();
 // every window built later. Nil: none.
 void SetProgramCommandBar(const std::shared_ptr<MenuBar>& bar);
 
-// The windows report that the user closed one of them with the window
-// system's close button, once it is closed; what follows is decided by
-// whoever runs the program, which sets this (nil: nothing follows).
-void OnWindowClosedByUser(std::function<void()> decide);
+// Who took a window off the screen: the program (Hide, Close) or the user,
+// with the window system's close button.
+enum class LeftBy { Program, User };
+// The windows report each one that was on screen and is hidden or closed, a
+// window the user closed once it is closed (after the program's own report
+// of that Close); what follows is decided by whoever runs the program, which
+// sets this (nil: nothing follows).
+void OnWindowLeftScreen(std::function<void(LeftBy)> decide);
 
 // A window class's accessor: the registered window of class W, or a new one,
 // built, when none is registered. W names its registry name kRegistryName.

@@ -4,6 +4,7 @@
 
 class MenuBar;
 class Window;
+enum class LeftBy;
 
 // How a window joins and leaves the registry (runtime/WindowRegistry.h):
 // Window adds itself when it is constructed and removes itself when it is closed.
@@ -11,5 +12,5 @@ void RegistryAdd(const std::shared_ptr<Window>& window);
 void RegistryRemove(const Window* window);
 // The bar SetProgramCommandBar gave last.
 std::shared_ptr<MenuBar> ProgramCommandBar();
-// A window the user closed reports it (OnWindowClosedByUser).
-void ReportWindowClosedByUser();
+// A window that left the screen reports it (OnWindowLeftScreen).
+void ReportWindowLeftScreen(LeftBy by);

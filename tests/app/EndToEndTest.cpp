@@ -5,6 +5,8 @@
 #include "TempFolder.h"
 #include "base/Process.h"
 
+#include "WindowSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -194,6 +196,13 @@ echo /dev/disk1s1
         EXPECT_EQ(WEXITSTATUS(app.Status()), 0);
     }
 
+    // The first row, then the i button, in the main window.
+    void OpenInfo(const std::string& main, int menuBar) const
+    {
+        X("xdotool mousemove --window " + main + " 68 " + std::to_string(menuBar + 47) + " click 1");
+        X("xdotool mousemove --window " + main + " 127 " + std::to_string(menuBar + 297) + " click 1");
+    }
+
     TempFolder work_;  // the tools' record of their calls
     TempFolder bin_;   // the fake tools, first on PATH
     const fs::path& dir_ = work_.Path();
@@ -223,12 +232,7 @@ TEST_F(EndToEnd, CtrlQFromTheInfoAndTheAboutWindowEndsTheProgramWithStatus0)
         const char* namePattern;
         const char* sizePrefix;
     } cases[] = {
-        {"the info window",
-         [this](const std::string& main, int bar) {
-             // The first row, then the i button.
-             X("xdotool mousemove --window " + main + " 68 " + std::to_string(bar + 47) + " click 1");
-             X("xdotool mousemove --window " + main + " 127 " + std::to_string(bar + 297) + " click 1");
-         },
+        {"the info window", [this](const std::string& main, int bar) { OpenInfo(main, bar); },
          "^Tarnvik: diskutil info ", "720x"},
         {"the about window",
          [this](const std::string& main, int bar) {
@@ -253,6 +257,35 @@ TEST_F(EndToEnd, CtrlQFromTheInfoAndTheAboutWindowEndsTheProgramWithStatus0)
         ASSERT_FALSE(id.empty()) << "the window did not open";
         ExpectCtrlQEndsWithStatus0(app, id);
     }
+}
+
+// The main window closed by the window system while the info window is up:
+// the program goes on until OK takes the last window off the screen, then
+// ends with status 0.
+TEST_F(EndToEnd, OkInTheInfoWindowAfterTheMainWindowWasClosedEndsTheProgram)
+{
+    Child app({std::string(TARNVIK_BIN_DIR) + "/tarnvik"}, Environment(true));
+    ASSERT_TRUE(app.Started());
+    int menuBar = 0;
+    const std::string main = WaitForMainWindow(app, &menuBar);
+    ASSERT_FALSE(main.empty()) << "no main window on the display; ended: " << app.Wait(0ms);
+    X("xdotool windowfocus --sync " + main);
+    OpenInfo(main, menuBar);
+    const std::string info = WaitForWindow(app, "^Tarnvik: diskutil info ", "720x");
+    ASSERT_FALSE(info.empty()) << "the info window did not open";
+
+    ASSERT_TRUE(PressCloseButton(display_, main));
+    for (int i = 0; i < 50 && X("xdotool search --onlyvisible --name '^Tarnvik$'").find(main) != std::string::npos; ++i)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(X("xdotool search --onlyvisible --name '^Tarnvik$'").find(main), std::string::npos)
+        << "the main window did not close";
+    EXPECT_FALSE(app.Wait(0ms)) << "the info window is still on screen";
+
+    X("xdotool windowactivate --sync " + info);
+    X("xdotool windowfocus --sync " + info + " key Return");
+    ASSERT_TRUE(app.Wait(10s)) << "the program runs on with no window on screen";
+    ASSERT_TRUE(WIFEXITED(app.Status()));
+    EXPECT_EQ(WEXITSTATUS(app.Status()), 0);
 }
 
 }  // namespace

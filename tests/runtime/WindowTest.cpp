@@ -258,6 +258,83 @@ TEST_F(WindowLifecycle, TheUserClosingTheLastWindowOnScreenEndsTheProgram)
     EXPECT_EQ(RuntimeExit(), 0);
 }
 
+// An application whose Open event puts a window up and takes it down again
+// before the default window exists, as a splash does.
+class splashingApp : public Application {
+protected:
+    const EventTableType& EventTable() const override
+    {
+        static const EventTableType table = {{ApplicationEvent::Open, [](Application&) {
+                                                  std::shared_ptr<plainWindow> splash = ImplicitWindow<plainWindow>();
+                                                  splash->Show();
+                                                  splash->Hide();
+                                                  return false;
+                                              }}};
+        return table;
+    }
+};
+
+// The program's own Hide or Close counts as the user's close does, once the
+// handler that did it has returned: a handler that closes one window and
+// shows another leaves the program running. During the start-up nothing
+// ends it, and neither does the runtime tidying windows away outside any
+// handler.
+TEST_F(WindowLifecycle, TheProgramTakingTheLastWindowOffScreenEndsItOnceItsHandlerReturns)
+{
+    TraceRecord trace;
+    trace.Start();
+    const auto pushProbe = [](std::function<void(probeWindow&)> action) {
+        probeWindow::onAction = std::move(action);
+        probeWindow::Instance()->button()->Push();
+    };
+    const struct Step {
+        const char* name;
+        std::function<void()> act;
+        long quits;
+    } steps[] = {
+        {"a start-up that hides its splash before the default window is up",
+         [] {
+             RuntimeRegisterAppObject(std::make_shared<splashingApp>());
+             RunFrameworkInitialization([] { probeWindow::Instance(); });
+             RuntimeStartApplication();
+         },
+         0},
+        {"a handler closing its window, then showing another",
+         [&] {
+             pushProbe([](probeWindow& self) {
+                 self.Close();
+                 ImplicitWindow<plainWindow>()->Show();
+             });
+         },
+         0},
+        {"a handler hiding the last window",
+         [&] {
+             ImplicitWindow<plainWindow>()->Close();
+             pushProbe([](probeWindow& self) { self.Hide(); });
+         },
+         1},
+        {"a handler closing the last window",
+         [&] {
+             probeWindow::Instance()->Show();
+             pushProbe([](probeWindow& self) { self.Close(); });
+         },
+         1},
+        {"the runtime closing the last window outside any handler",
+         [] {
+             probeWindow::Instance();
+             CloseAllWindows();
+         },
+         0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        trace.Clear();
+        ClearExitRequest();
+        step.act();
+        EXPECT_EQ(trace.Count("Quit 0"), step.quits);
+    }
+}
+
 TEST_F(WindowLifecycle, AnExceptionInAHandlerIsShownAndTheApplicationGoesOn)
 {
     probeWindow::onAction = [](probeWindow&) { throw NilObjectException("the disk is nil"); };
