@@ -100,7 +100,8 @@ void TellAbout(const SelectedRow& row, const std::string& what)
 // are handed out again (a device detached, another attached). So before any
 // command acts on a row, the identifier must be a device name and "diskutil
 // info ID" must still describe the volume the row names. Gives that
-// description, or nothing once the user has been told why not.
+// description, or nothing once the user has been told why not: the list is
+// out of date, or the tool could not tell.
 std::optional<std::string> ConfirmedInfo(const SelectedRow& row)
 {
     if (!IsDeviceIdentifier(row.identifier)) {
@@ -109,12 +110,18 @@ std::optional<std::string> ConfirmedInfo(const SelectedRow& row)
     }
     Shell shell;
     shell.Execute("diskutil info " + ShellWord(row.identifier));
-    if (shell.ErrorCode() == 0 && StillNamed(shell.Result(), row.name))
+    const RowCheck check = CheckRow(shell.ErrorCode(), shell.Result(), shell.ErrorOutput(), row.name);
+    if (check == RowCheck::StillNamed)
         return shell.Result();
-    std::string text = "The list is out of date: " + row.identifier + " no longer holds this volume." + EndOfLine() +
-                       EndOfLine() + "Press Scan... to read the list again.";
+    // Scan... helps only when the tool's answer shows the device changed.
+    std::string text = check == RowCheck::OutOfDate
+                           ? "The list is out of date: " + row.identifier + " no longer holds this volume." +
+                                 EndOfLine() + EndOfLine() + "Press Scan... to read the list again."
+                           : row.identifier + " could not be checked, so no command was run.";
     if (shell.ErrorCode() != 0)
         text += EndOfLine() + EndOfLine() + FailureText("diskutil info", shell);
+    else if (check == RowCheck::Unchecked)
+        text += EndOfLine() + EndOfLine() + "diskutil info answered in bytes that are not text.";
     TellAbout(row, text);
     return std::nullopt;
 }

@@ -60,6 +60,16 @@ bool GrepReadsAsText(std::string_view text)
     return true;
 }
 
+// Whether the tool said it has no such device, as both it and the stand-in word it.
+bool SaysNoSuchDisk(std::string_view text)
+{
+    constexpr std::string_view kNoSuchDisk = "Could not find disk";
+    for (size_t at = 0; at + kNoSuchDisk.size() <= text.size(); ++at)
+        if (TextEquals(text.substr(at, kNoSuchDisk.size()), kNoSuchDisk))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> OutputLines(std::string_view output)
@@ -138,4 +148,13 @@ bool StillNamed(std::string_view infoOutput, std::string_view rowName)
 {
     const std::optional<std::string> names = NamesOutputOf(infoOutput);
     return names && EntryCount(*names) == 1 && NamesFrom(*names).front() == rowName;
+}
+
+RowCheck CheckRow(int status, std::string_view output, std::string_view errorOutput, std::string_view rowName)
+{
+    if (status != 0)
+        return SaysNoSuchDisk(errorOutput) || SaysNoSuchDisk(output) ? RowCheck::OutOfDate : RowCheck::Unchecked;
+    if (!NamesOutputOf(output))
+        return RowCheck::Unchecked;
+    return StillNamed(output, rowName) ? RowCheck::StillNamed : RowCheck::OutOfDate;
 }

@@ -64,3 +64,13 @@ std::optional<std::string> NamesOutputOf(std::string_view infoOutput);
 // Whether the "diskutil info ID" text still describes the volume a row names:
 // it gives exactly one name, and that is the row's.
 bool StillNamed(std::string_view infoOutput, std::string_view rowName);
+
+// What "diskutil info ID", run before an action, shows of a row's device.
+enum class RowCheck {
+    StillNamed,  // the entry gives the row's name: the action may run
+    OutOfDate,   // it describes another volume or none, or the tool cannot find the device
+    Unchecked,   // the tool failed otherwise, or answered in bytes that are not text
+};
+// From the tool's exit status, its output and its error output. Only an
+// answer that shows the device changed calls the list out of date.
+RowCheck CheckRow(int status, std::string_view output, std::string_view errorOutput, std::string_view rowName);

@@ -66,15 +66,17 @@ TEST_F(LastWindow, TheProgramEndsWhenItsOwnCloseTakesTheLastWindowOffScreen)
         long quits;
     } cases[] = {
         {"info, OK", showInfo, [] { infoWindow::Instance()->PushButton1()->Push(); }, true, 1},
-        {"preferences, OK (hides it)", showPreferences, [] { prefWindow::Instance()->PushButton1()->Push(); }, true,
-         1},
+        {"preferences, OK (hides it)", showPreferences, [] { prefWindow::Instance()->PushButton1()->Push(); }, true, 1},
         {"about, a click on its background", showAbout,
-         [] { aboutWindow::Instance()->RaiseEvent(WindowEvent::MouseDown, EventArgs{nullptr, 5, 5}); }, true, 1},
+         [] {
+             aboutWindow::Instance()->RaiseEvent(WindowEvent::MouseDown, EventArgs{nullptr, 5, 5});
+         },
+         true, 1},
         {"about, the link", showAbout,
          [] { aboutWindow::Instance()->StaticText5()->RaiseEvent(LabelEvent::MouseDown); }, true, 1},
         {"about, the donation button", showAbout, [] { aboutWindow::Instance()->BevelButton1()->Push(); }, true, 1},
-        {"info, OK, the main window still up", showInfo, [] { infoWindow::Instance()->PushButton1()->Push(); },
-         false, 0},
+        {"info, OK, the main window still up", showInfo, [] { infoWindow::Instance()->PushButton1()->Push(); }, false,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,11 @@ protected:
                " no longer holds this volume.\n\nPress Scan... to read the list again." +
                (failure.empty() ? "" : "\n\ndiskutil info failed " + failure);
     }
+    static std::string Unchecked(const std::string& row, const std::string& id, const std::string& failure)
+    {
+        return row + " (" + id + ")\n\n" + id +
+               " could not be checked, so no command was run.\n\ndiskutil info failed " + failure;
+    }
 };
 
 TEST_F(ActionCheckTest, ARowActsOnlyWhileItsIdentifierStillNamesItsVolume)
@@ -87,8 +92,16 @@ TEST_F(ActionCheckTest, ARowActsOnlyWhileItsIdentifierStillNamesItsVolume)
          0,
          Action::Mount,
          {"info disk2"},
-         OutOfDate("Alpha", "disk2", "(exit status 3):\ndiskutil: internal error"),
+         Unchecked("Alpha", "disk2", "(exit status 3):\nUnable to reach the disk framework"),
          "No"},
+        {"the tool fails, info",
+         scanned,
+         "1",
+         1,
+         Action::Info,
+         {"info disk3"},
+         Unchecked("Beta", "disk3", "(exit status 1):\nUnable to reach the disk framework"),
+         "Yes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,24 +25,17 @@ protected:
     {
         DeviceListTest::SetUp();
         shell.Remove();
-        const std::string d = "'" + dir_.string() + "'";
-        tools_.AddScript("diskutil", "echo \"$*\" >> " + d +
-                                         "/calls.log\n"
-                                         "case \"$1 $2\" in\n"
-                                         "'info -all')\n"
-                                         "  n=$(grep -c '^info -all$' " +
-                                         d + "/calls.log)\n  if [ -f " + d + "/all-$n.txt ]; then cat " + d +
-                                         "/all-$n.txt; else cat " + d +
-                                         "/all.txt; fi ;;\n"
-                                         "info\\ *)\n"
-                                         "  if [ -f " +
-                                         d +
-                                         "/info-fails.txt ]; then echo 'diskutil: internal error' >&2; exit $(cat " +
-                                         d + "/info-fails.txt); fi\n  cat " + d +
-                                         "/entries/\"$2\" 2>/dev/null || { echo \"Could not find disk: $2\" >&2; exit "
-                                         "1; } ;;\n"
-                                         "*) echo \"$1 of $2 done\" ;;\n"
-                                         "esac\n");
+        tools_.AddScript("diskutil", "d='" + dir_.string() + "'\n" + R"(echo "$*" >> "$d/calls.log"
+case "$1 $2" in
+'info -all')
+  n=$(grep -c '^info -all$' "$d/calls.log")
+  if [ -f "$d/all-$n.txt" ]; then cat "$d/all-$n.txt"; else cat "$d/all.txt"; fi ;;
+info\ *)
+  if [ -f "$d/info-fails.txt" ]; then echo 'Unable to reach the disk framework' >&2; exit $(cat "$d/info-fails.txt"); fi
+  cat "$d/entries/$2" 2>/dev/null || { echo "Could not find disk: $2" >&2; exit 1; } ;;
+*) echo "$1 of $2 done" ;;
+esac
+)");
         tools_.AddScript("bless", "echo /dev/disk1s1");
         std::filesystem::create_directory(dir_ / "entries");
         ::setenv("PATH", (dir_.string() + ":" + path_.Value().value_or("/usr/bin:/bin")).c_str(), 1);

@@ -210,4 +210,34 @@ TEST(DeviceScanNameCheck, TheEntryMustStillGiveExactlyTheRowsName)
         EXPECT_EQ(StillNamed(c.info, c.rowName), c.stillNamed) << c.name;
 }
 
+// Only an answer that shows the device changed calls the list out of date;
+// a tool that failed for another reason, or answered in what is not text,
+// leaves the row unchecked.
+TEST(DeviceScanNameCheck, OnlyAnAnswerShowingAChangeCallsTheListOutOfDate)
+{
+    using namespace std::string_literals;
+    const std::string named = "   Device Node:  /dev/disk4s1\n   Volume Name:  MyDisk\n";
+    const struct Case {
+        const char* name;
+        int status;
+        std::string output;
+        std::string errorOutput;
+        RowCheck check;
+    } cases[] = {
+        {"the row's name", 0, named, "", RowCheck::StillNamed},
+        {"another name", 0, "   Volume Name:  Other\n", "", RowCheck::OutOfDate},
+        {"no name", 0, "   Device Node:  /dev/disk4s1\n", "", RowCheck::OutOfDate},
+        {"no such device", 1, "", "Could not find disk: disk4s1\n", RowCheck::OutOfDate},
+        {"no such device, said on the output", 1, "could not find disk: disk4s1\n", "", RowCheck::OutOfDate},
+        {"the tool could not reach the disks", 1, "", "Unable to reach the disk framework\n", RowCheck::Unchecked},
+        {"the tool failed after describing the row", 1, named, "", RowCheck::Unchecked},
+        {"the shell could not start the tool", 127, "", "sh: 1: diskutil: not found\n", RowCheck::Unchecked},
+        {"an answer that is not text", 0, "   Volume Name:   My\0Disk\n"s, "", RowCheck::Unchecked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckRow(c.status, c.output, c.errorOutput, "MyDisk"), c.check);
+    }
+}
+
 }  // namespace
