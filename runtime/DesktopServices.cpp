@@ -128,18 +128,28 @@ private:
             pane->parentWidget()->updateGeometry();
             setText(Lead(fitting));
         }
-        const int openHeight = FramedHeight();
         if (details)
             details->click();
-        // Centred as usual, but high enough that the details open downwards on screen.
+        // Placed as every other message, for the text it shows now.
         adjustPosition(parentWidget());
+        placed_ = true;
+    }
+
+    // Opening the details makes the box taller downwards: it moves up as far
+    // as it must to stay on screen.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMessageBox::resizeEvent(event);
+        if (!placed_)
+            return;
         const QRect area = screen()->availableGeometry();
-        if (y() + openHeight > area.bottom() + 1)
-            move(x(), std::max(area.top(), area.bottom() + 1 - openHeight));
+        if (y() + FramedHeight() > area.bottom() + 1)
+            move(x(), std::max(area.top(), area.bottom() + 1 - FramedHeight()));
     }
 
     const QString whole_;
     bool fitted_ = false;
+    bool placed_ = false;  // once fitted; the user's resizing is left alone until then
     int widest_ = 0;
 };
 

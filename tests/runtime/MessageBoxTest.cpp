@@ -36,6 +36,7 @@ protected:
         QString text;
         QString details;
         QSize size;
+        QRect frame;         // where it opened, closed
         int paneHeight = 0;  // the details pane's, open
         int textWidth = 0;   // what the message's label asks for
         bool returnDismissed = false;
@@ -67,6 +68,7 @@ protected:
             seen.text = box->text();
             seen.details = box->detailedText();
             seen.size = box->size();
+            seen.frame = box->frameGeometry();
             for (QLabel* label : box->findChildren<QLabel*>())
                 if (label->text() == box->text())
                     seen.textWidth = label->sizeHint().width();
@@ -167,6 +169,20 @@ TEST_F(RealMessageBox, MarkupInAMessageIsShownAsText)
     EXPECT_EQ(seen.text.toStdString(), text);
     EXPECT_GE(seen.textWidth, QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromStdString(text)))
         << "the tags take their room on screen";
+}
+
+// A message cut to fit the screen opens where every other message opens,
+// and moves up only when its details, opened, would reach below the screen.
+TEST_F(RealMessageBox, ACutMessageOpensWhereOthersDo)
+{
+    const Seen shortOne = Show("USB STICK (disk2s1)\n\nMounting failed (exit status 1):\nbusy");
+    const Seen cut = Show("Mounting failed:\n" + Lines(400, "mount: a line of the tool's long failure reason"));
+    ASSERT_TRUE(shortOne.up && cut.up);
+    ASSERT_FALSE(cut.details.isEmpty()) << "the text was cut";
+    EXPECT_LE((cut.frame.center() - shortOne.frame.center()).manhattanLength(), 2)
+        << "short at " << shortOne.frame.center().y() << ", cut at " << cut.frame.center().y();
+    EXPECT_TRUE(cut.fits);
+    EXPECT_TRUE(cut.fitsWithDetails);
 }
 
 }  // namespace
