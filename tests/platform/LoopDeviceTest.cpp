@@ -405,6 +405,47 @@ TEST_F(DiskLoopDevices, ForeignMountOnTheSameFolder)
     EXPECT_EQ(tmpfsMounts(), under.string() + "\n");
 }
 
+TEST_F(DiskLoopDevices, ForeignMountOverTheFolderFromACoveredParent)
+{
+    // The media folder covered, and another file system mounted at the
+    // volume's path in the cover: what is seen at the volume's folder is not
+    // ours and sits on no mount of ours (a tmpfs on the folder itself sits on
+    // the volume, and is one of its children). It is in the way, and stays.
+    const std::string id = data_->Id();
+    // A media folder of the test's own, as covering /media would hide every other mount there.
+    const fs::path media = images_.Path() / "media";
+    const fs::path point = media / kData;
+    const std::string source = TestName("tarnvik-test");
+    auto tmpfsMounts = [&] { return RunWithSbin("findmnt -n -o TARGET -S " + ShellWord(source)).output; };
+    auto run = [&](Mounter::Outcome (Mounter::*action)(std::string_view)) {
+        DiskList disks;
+        EXPECT_NE(disks.LoadOne(data_->Node()), nullptr);
+        Mounter mounter(disks);
+        mounter.SetMediaDirectory(media);
+        return (mounter.*action)(id);
+    };
+    auto mounted = run(&Mounter::Mount);
+    ASSERT_EQ(mounted.exitCode, 0) << mounted.message;
+    ASSERT_EQ(MountTargets(data_->Node()), std::vector<std::string>{point.string()});
+    {
+        TmpfsMount cover(media, source);
+        ASSERT_EQ(cover.Error(), "");
+        fs::create_directory(point);
+        TmpfsMount over(point, source);
+        ASSERT_EQ(over.Error(), "");
+
+        auto outcome = run(&Mounter::Unmount);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.message, "Unmount of " + id + " failed: target is busy (" + point.string() + ")");
+        EXPECT_EQ(MountTargets(data_->Node()), std::vector<std::string>{point.string()});
+        EXPECT_EQ(tmpfsMounts(), media.string() + "\n" + point.string() + "\n");
+    }
+    auto outcome = run(&Mounter::Unmount);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.message;
+    EXPECT_TRUE(MountTargets(data_->Node()).empty());
+    EXPECT_FALSE(fs::exists(point));
+}
+
 // An empty folder that is removed again on the way out.
 struct FolderOfTheTest {
     explicit FolderOfTheTest(fs::path folder) : path(std::move(folder)) { made = fs::create_directory(path); }
