@@ -185,11 +185,11 @@ TEST_F(DiskLoopDevices, BusyMountKeepsEveryMountInPlace)
     EXPECT_FALSE(fs::exists(point));
 }
 
-// diskutil unmount id, with a process stepping into folder after the tool's
-// busy check and before its first unmount (tests/platform/StepInBeforeUnmount.cpp).
+// diskutil unmount id, the tool itself stepping into folder after its busy
+// check and before its first unmount (tests/platform/StepInBeforeUnmount.cpp).
 ProcessResult UnmountSteppedInto(const std::string& id, const fs::path& folder)
 {
-    // The library comes before the sanitizer's runtime in the load order of an instrumented tool.
+    // A sanitizer runtime that is a shared library of its own (g++'s) wants to load before any preloaded one.
     std::string sanitizer = "verify_asan_link_order=0";
     std::vector<std::string> environment;
     for (const std::string& entry : CurrentEnvironment()) {
