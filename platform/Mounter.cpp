@@ -67,13 +67,19 @@ Mounter::Outcome Finished(const char* action, const char* done, const DiskEntry&
     return Failure(action + (" of " + entry.identifier) + " failed: " + reason);
 }
 
-// Where a device is still mounted, every place named.
-std::string StaysMountedAt(const std::vector<const MountTable::Mount*>& mounts)
+// Every place of the mounts, in their order.
+std::string Targets(const std::vector<const MountTable::Mount*>& mounts)
 {
-    std::string text = "it stays mounted at ";
+    std::string text;
     for (size_t i = 0; i < mounts.size(); ++i)
         text += (i == 0 ? "" : ", ") + mounts[i]->target;
     return text;
+}
+
+// Where a device is still mounted, every place named.
+std::string StaysMountedAt(const std::vector<const MountTable::Mount*>& mounts)
+{
+    return "it stays mounted at " + Targets(mounts);
 }
 
 std::string BusyText(const std::string& mountPoint)
@@ -271,24 +277,43 @@ std::string Mounter::UnmountAsRoot(const std::vector<const MountTable::Mount*>& 
         }
         return BusyText(busy);
     }
+    // A process can still take a mount into use after the check. Its unmount then fails and the
+    // ones before it stay done, as a mount made again would not be the one that was there (its
+    // options, the mounts inside it); the reason then says where it was unmounted and where not.
+    std::set<int> gone;
+    std::string failure;
     for (const auto* mount : InnermostFirst(mounts)) {
         ContextHandle context(mnt_new_context());
-        if (!context)
-            return "out of memory";
+        if (!context) {
+            failure = "out of memory";
+            break;
+        }
         mnt_context_set_target(context.get(), mount->target.c_str());
         int rc = mnt_context_umount(context.get());
         int code = 0;
         std::string message = LibmountMessage(context.get(), rc, code);
-        if (code != MNT_EX_SUCCESS)
-            return message == kBusy ? BusyText(mount->target) : message;
+        if (code != MNT_EX_SUCCESS) {
+            failure = message == kBusy ? BusyText(mount->target) : message;
+            break;
+        }
+        gone.insert(mount->id);
     }
-    // Only folders made for a mount of ours go; someone else's stay, wherever they are. Under the
-    // lock, as a mount being made may have tidied a freed folder away and made one of its own there.
-    MountPointPlanner planner(media_);
-    MountPointPlanner::Lock lock(planner);
+    std::vector<const MountTable::Mount*> unmounted;
+    std::vector<const MountTable::Mount*> left;
     for (const auto* mount : mounts)
-        planner.Remove(mount->target);
-    return {};
+        (gone.count(mount->id) ? unmounted : left).push_back(mount);
+    {
+        // Only folders made for a mount of ours go, and only where that mount went; someone else's
+        // stay, wherever they are. Under the lock, as a mount being made may have tidied a freed
+        // folder away and made one of its own there.
+        MountPointPlanner planner(media_);
+        MountPointPlanner::Lock lock(planner);
+        for (const auto* mount : unmounted)
+            planner.Remove(mount->target);
+    }
+    if (failure.empty() || unmounted.empty())
+        return failure;
+    return failure + "; unmounted from " + Targets(unmounted) + ", " + StaysMountedAt(left);
 }
 
 std::string Mounter::UdisksReason(const std::string& verb, const std::string& ident, const ProcessResult& result,

@@ -185,6 +185,89 @@ TEST_F(DiskLoopDevices, BusyMountKeepsEveryMountInPlace)
     EXPECT_FALSE(fs::exists(point));
 }
 
+// diskutil unmount id, the tool itself stepping into folder after its busy
+// check and before its first unmount (tests/platform/StepInBeforeUnmount.cpp).
+ProcessResult UnmountSteppedInto(const std::string& id, const fs::path& folder)
+{
+    // A sanitizer runtime that is a shared library of its own (g++'s) wants to load before any preloaded one.
+    std::string sanitizer = "verify_asan_link_order=0";
+    std::vector<std::string> environment;
+    for (const std::string& entry : CurrentEnvironment()) {
+        if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
+            sanitizer = entry.substr(entry.find('=') + 1) + ":" + sanitizer;
+        else if (entry.rfind("LD_PRELOAD=", 0) != 0)
+            environment.push_back(entry);
+    }
+    environment.push_back("ASAN_OPTIONS=" + sanitizer);
+    environment.push_back(std::string("LD_PRELOAD=") + STEP_IN_BEFORE_UNMOUNT);
+    environment.push_back("TARNVIK_TEST_STEP_INTO=" + folder.string());
+    return RunProcess({ToolPath("diskutil").string(), "unmount", id}, environment);
+}
+
+TEST_F(DiskLoopDevices, UnmountStoppedPartwaySaysWhatWentAndWhatStays)
+{
+    // Two mounts; the one unmounted second is taken into use after the check. The first stays
+    // unmounted, the one line says so, and our folder goes only where its mount went.
+    const std::string id = data_->Id();
+    // Among the images: removed only after the loop device's clean-up has unmounted it.
+    const fs::path other = images_.Path() / "other";
+    fs::create_directory(other);
+    auto mountOther = [&](unsigned long flags) {
+        const std::string source = flags & MS_BIND ? kDataPoint.string() : data_->Node();
+        ASSERT_EQ(::mount(source.c_str(), other.c_str(), "ext4", flags, nullptr), 0) << std::strerror(errno);
+    };
+    // The tool's folder with the volume mounted on it, made the tool's way but after another mount.
+    auto mountOurs = [&] {
+        auto folder = MountPointPlanner(kMedia).Make(kData);
+        ASSERT_EQ(folder.error, "");
+        ::close(folder.fd);
+        ASSERT_EQ(folder.path, kDataPoint);
+        ASSERT_EQ(::mount(data_->Node().c_str(), kDataPoint.c_str(), "ext4", MS_NOSUID | MS_NODEV, nullptr), 0)
+            << std::strerror(errno);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> mountBoth;  // the mount that goes first last
+        fs::path busy;
+        fs::path unmounted;
+    };
+    const Case cases[] = {
+        {"ours stays, a bind goes",
+         [&] {
+             MountData();
+             mountOther(MS_BIND);
+         },
+         kDataPoint, other},
+        {"ours goes, another stays",
+         [&] {
+             mountOther(0);
+             mountOurs();
+         },
+         other, kDataPoint},
+    };
+    for (const auto& [what, mountBoth, busy, unmounted] : cases) {
+        SCOPED_TRACE(what);
+        mountBoth();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(MountTargets(data_->Node()).size(), 2u);
+
+        auto result = UnmountSteppedInto(id, busy);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errorOutput, "Unmount of " + id + " failed: target is busy (" + busy.string() +
+                                          "); unmounted from " + unmounted.string() + ", it stays mounted at " +
+                                          busy.string() + "\n");
+        EXPECT_EQ(MountTargets(data_->Node()), std::vector<std::string>{busy.string()});
+        EXPECT_EQ(fs::exists(kDataPoint), busy == kDataPoint);
+
+        // With nobody inside any more, the rest goes.
+        auto rest = RunTool("diskutil", {"unmount", id});
+        EXPECT_EQ(rest.status, 0) << rest.errorOutput;
+        EXPECT_TRUE(MountTargets(data_->Node()).empty());
+        EXPECT_FALSE(fs::exists(kDataPoint));
+    }
+}
+
 TEST_F(DiskLoopDevices, BindInsideAndBusyFolderUnmountNothing)
 {
     // Four mounts of one device: its own folder, a bind inside it, a second
@@ -320,6 +403,47 @@ TEST_F(DiskLoopDevices, ForeignMountOnTheSameFolder)
     EXPECT_EQ(result.status, 0) << result.errorOutput;
     EXPECT_TRUE(MountTargets(data_->Node()).empty());
     EXPECT_EQ(tmpfsMounts(), under.string() + "\n");
+}
+
+TEST_F(DiskLoopDevices, ForeignMountOverTheFolderFromACoveredParent)
+{
+    // The media folder covered, and another file system mounted at the
+    // volume's path in the cover: what is seen at the volume's folder is not
+    // ours and sits on no mount of ours (a tmpfs on the folder itself sits on
+    // the volume, and is one of its children). It is in the way, and stays.
+    const std::string id = data_->Id();
+    // A media folder of the test's own, as covering /media would hide every other mount there.
+    const fs::path media = images_.Path() / "media";
+    const fs::path point = media / kData;
+    const std::string source = TestName("tarnvik-test");
+    auto tmpfsMounts = [&] { return RunWithSbin("findmnt -n -o TARGET -S " + ShellWord(source)).output; };
+    auto run = [&](Mounter::Outcome (Mounter::*action)(std::string_view)) {
+        DiskList disks;
+        EXPECT_NE(disks.LoadOne(data_->Node()), nullptr);
+        Mounter mounter(disks);
+        mounter.SetMediaDirectory(media);
+        return (mounter.*action)(id);
+    };
+    auto mounted = run(&Mounter::Mount);
+    ASSERT_EQ(mounted.exitCode, 0) << mounted.message;
+    ASSERT_EQ(MountTargets(data_->Node()), std::vector<std::string>{point.string()});
+    {
+        TmpfsMount cover(media, source);
+        ASSERT_EQ(cover.Error(), "");
+        fs::create_directory(point);
+        TmpfsMount over(point, source);
+        ASSERT_EQ(over.Error(), "");
+
+        auto outcome = run(&Mounter::Unmount);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.message, "Unmount of " + id + " failed: target is busy (" + point.string() + ")");
+        EXPECT_EQ(MountTargets(data_->Node()), std::vector<std::string>{point.string()});
+        EXPECT_EQ(tmpfsMounts(), media.string() + "\n" + point.string() + "\n");
+    }
+    auto outcome = run(&Mounter::Unmount);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.message;
+    EXPECT_TRUE(MountTargets(data_->Node()).empty());
+    EXPECT_FALSE(fs::exists(point));
 }
 
 // An empty folder that is removed again on the way out.
