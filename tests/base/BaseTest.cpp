@@ -122,6 +122,55 @@ TEST(RunProcess, AStoppedProgramIsWaitedForUntilItEnds)
     EXPECT_EQ(r.errorOutput, "");
 }
 
+// A program that ends with more in its pipe than one read takes: all of it
+// arrives. The runner, in a process of its own, is stopped while the program
+// fills its pipe and ends, so that it finds the end and the output at once.
+TEST(RunProcess, WhatIsLeftInThePipeAtTheProgramsEndArrivesWhole)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::filesystem::path go = folder.Path() / "go";
+    const std::filesystem::path pidFile = folder.Path() / "pid";
+    const std::filesystem::path result = folder.Path() / "result";
+    const pid_t runner = ::fork();
+    ASSERT_GE(runner, 0);
+    if (runner == 0) {
+        const ProcessResult r = RunProcess({FILL_PIPE, go.string(), pidFile.string(), "900000"});
+        std::ofstream(result) << r.status << " " << r.output.size() << " "
+                              << (r.output.find_first_not_of('a') == std::string::npos) << " " << r.errorOutput;
+        ::_exit(0);
+    }
+    pid_t writer = 0;
+    // Whatever fails below, neither process outlives the test.
+    struct Reap {
+        pid_t runner;
+        const pid_t& writer;
+        ~Reap()
+        {
+            if (writer > 0)
+                ::kill(writer, SIGKILL);  // while still the runner's, so the number is its
+            ::kill(runner, SIGKILL);
+            ::waitpid(runner, nullptr, 0);
+        }
+    } reap{runner, writer};
+    ASSERT_TRUE(WaitUntil([&] {
+        std::ifstream(pidFile) >> writer;
+        return writer > 0;
+    }));
+    ASSERT_EQ(::kill(runner, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(runner, &status, WUNTRACED), runner);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    std::ofstream{go};
+    ASSERT_TRUE(WaitUntil([&] { return ProcessState(writer) == 'Z'; })) << "the program did not end";
+    ASSERT_EQ(::kill(runner, SIGCONT), 0);
+    ASSERT_EQ(::waitpid(runner, &status, 0), runner);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string seen;
+    std::getline(std::ifstream(result), seen, '\0');
+    EXPECT_EQ(seen, "0 900000 1 ");
+}
+
 // A SIGCHLD handler of this process that reaps every child takes the
 // program's status first: the run has failed, and says how, instead of
 // claiming a status it never saw.
