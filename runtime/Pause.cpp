@@ -4,6 +4,7 @@
 #include "runtime/Trace.h"
 #include "runtime/internal/Pause.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -13,6 +14,15 @@
 
 bool PauseUntil(int64_t milliseconds, const std::function<bool()>& done)
 {
+    // The input held back stays queued, and the loop would take it only at
+    // the window system's next event: it is woken to take it as soon as it runs.
+    struct WakeTheLoop {
+        ~WakeTheLoop()
+        {
+            if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+                dispatcher->wakeUp();
+        }
+    } wake;
     QDeadlineTimer deadline(std::max<int64_t>(milliseconds, 0));
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -30,7 +30,7 @@ void FlushUntilExposed(QWidget* top)
         return handle && handle->isExposed();
     });
     top->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    PauseUntil(0, [] { return true; });  // what the painting asked for, one round
 }
 
 bool IsGeometry(std::string_view name)

@@ -8,9 +8,11 @@ build=(g++ cmake ninja-build pkg-config qt6-base-dev libblkid-dev libmount-dev f
 run=(util-linux mount xvfb xauth)
 # clang (and the sanitizer runtimes it only recommends) builds the sanitizer
 # run; btrfs-progs and the udev, bus, polkit and udisks daemons serve the
-# disk-tool tests on real devices and the ordinary user's path.
-test=(googletest libgtest-dev e2fsprogs dosfstools btrfs-progs udev dbus-daemon polkitd udisks2 xdotool x11-utils libx11-dev
-  clang-format clang libclang-rt-14-dev)
+# disk-tool tests on real devices and the ordinary user's path; Qt's private
+# headers let a test queue input as the window system does, and Xlib lets one
+# press a window's close button on Xvfb.
+test=(googletest libgtest-dev qt6-base-private-dev e2fsprogs dosfstools btrfs-progs udev dbus-daemon polkitd udisks2
+  xdotool x11-utils libx11-dev clang-format clang libclang-rt-14-dev)
 
 case "${1:-run}" in
   run) wanted=("${build[@]}" "${run[@]}") ;;

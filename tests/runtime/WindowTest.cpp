@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <map>
@@ -385,6 +386,52 @@ TEST_F(WindowLifecycle, APauseLastsItsTimeAndTheWindowsStayUpToDate)
     Pause(150);
     EXPECT_GE(clock.elapsed(), 150);
     EXPECT_TRUE(timerRan);
+}
+
+// A pause takes no user input: a click or a key that the window system
+// queues meanwhile waits until the pause is over, and arrives then.
+TEST_F(WindowLifecycle, APauseTakesNoClickOrKeyUntilItIsOver)
+{
+    using Delivery = QWindowSystemInterface::AsynchronousDelivery;
+    auto window = probeWindow::Instance();
+    int actions = 0;
+    probeWindow::onAction = [&](probeWindow&) { ++actions; };
+    QWidget* top = window->NativeData()->top;
+    QWidget* button = window->button()->NativeData()->widget;
+    QWindow* handle = top->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPointF at = button->mapTo(top, button->rect().center());
+    const QPointF global = top->mapToGlobal(at);
+    const struct Case {
+        const char* name;
+        std::function<void()> queue;
+    } cases[] = {
+        {"a click",
+         [&] {
+             QWindowSystemInterface::handleMouseEvent<Delivery>(handle, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                                QEvent::MouseButtonPress);
+             QWindowSystemInterface::handleMouseEvent<Delivery>(handle, at, global, Qt::NoButton, Qt::LeftButton,
+                                                                QEvent::MouseButtonRelease);
+         }},
+        {"a key",
+         [&] {
+             QWindowSystemInterface::handleKeyEvent<Delivery>(handle, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                                                              " ");
+             QWindowSystemInterface::handleKeyEvent<Delivery>(handle, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier,
+                                                              " ");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        actions = 0;
+        handle->requestActivate();
+        button->setFocus();
+        QTimer::singleShot(10, c.queue);
+        Pause(100);
+        EXPECT_EQ(actions, 0) << "taken during the pause";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(actions, 1) << "never arrived";
+    }
 }
 
 TEST_F(WindowLifecycle, EdgeLocksAndSizeLimitsFollowTheWindow)
