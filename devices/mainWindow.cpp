@@ -174,7 +174,9 @@ QueryOutputs RunQueries(Shell& shell)
 }
 
 // How long to wait before each new try when the outputs do not pair up:
-// devices coming and going settle, and the splash stays up meanwhile.
+// devices coming and going settle. The windows on screen stay painted and
+// take no input meanwhile: at start-up the splash, on Scan... the main
+// window with its emptied list.
 constexpr int64_t kRetryWaits[] = {100, 300, 900};
 
 std::string MismatchMessage(const std::vector<std::string>& outputs)
