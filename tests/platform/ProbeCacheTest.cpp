@@ -70,23 +70,44 @@ TEST(DiskProbeCache, ServesOnlyTheSameMediaForAFewSeconds)
     }
 }
 
-TEST(DiskProbeCache, FolderOthersCanChangeIsNotTrusted)
+TEST(DiskProbeCache, CacheAnyoneElseCanChangeIsNotTrusted)
 {
-    TempFolder dir;
     const ProbeCache::Key key{{7, 3}, 0, 0, 4096, 42, "0"};
     const int64_t now = ProbeCache::Now();
-    {
-        ProbeCache cache(dir.Path() / "cache");
-        cache.Store(key, Probed("FROM CACHE"), now);
-        cache.Save(now);
+    struct Case {
+        const char* what;
+        fs::perms folder;
+        fs::perms file;
+        bool throughSymlink;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"ours alone", fs::perms(0700), fs::perms(0600), false, true},
+        {"a folder its group can write", fs::perms(0770), fs::perms(0600), false, false},
+        {"a folder others can write", fs::perms(0702), fs::perms(0600), false, false},
+        {"a file its group can write", fs::perms(0700), fs::perms(0620), false, false},
+        {"a file others can write", fs::perms(0700), fs::perms(0602), false, false},
+        {"ours alone, named through a symlink", fs::perms(0700), fs::perms(0600), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        {
+            ProbeCache cache(dir.Path() / "cache");
+            cache.Store(key, Probed("FROM CACHE"), now);
+            cache.Save(now);
+        }
+        ASSERT_TRUE(fs::exists(dir.Path() / "cache/probe-cache"));
+        // Made for us alone.
+        EXPECT_EQ(fs::status(dir.Path() / "cache").permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(fs::status(dir.Path() / "cache/probe-cache").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(dir.Path() / "cache", c.folder);
+        fs::permissions(dir.Path() / "cache/probe-cache", c.file);
+        fs::create_directory_symlink(dir.Path() / "cache", dir.Path() / "link");
+        DiskEntry entry;
+        EXPECT_EQ(ProbeCache(dir.Path() / (c.throughSymlink ? "link" : "cache")).Find(key, entry, now), c.trusted);
     }
-    ASSERT_TRUE(fs::exists(dir.Path() / "cache/probe-cache"));
-    EXPECT_EQ(fs::status(dir.Path() / "cache").permissions() & fs::perms::all, fs::perms::owner_all);
-    fs::create_directory_symlink(dir.Path() / "cache", dir.Path() / "link");
-    DiskEntry entry;
-    EXPECT_FALSE(ProbeCache(dir.Path() / "link").Find(key, entry, now));
-    fs::permissions(dir.Path() / "cache", fs::perms::others_write, fs::perm_options::add);
-    EXPECT_FALSE(ProbeCache(dir.Path() / "cache").Find(key, entry, now));
 }
 
 TEST(DiskProbeCache, ListingSeesWritesAndNewMedia)
