@@ -169,21 +169,19 @@ std::filesystem::path DiskList::DefaultProbeCacheFolder() const
     return std::filesystem::is_directory(runtime, error) ? runtime / "tarnvik" : std::filesystem::path();
 }
 
-std::optional<ProbeCache::Key> DiskList::CacheKey(const DiskEntry& entry, std::optional<uint64_t> diskSequence) const
+std::optional<ProbeCache::Key> DiskList::CacheKey(const DiskEntry& entry, std::optional<uint64_t> diskSequence,
+                                                  std::optional<uint64_t> startSector) const
 {
-    if (!diskSequence || !cache_)
+    if (!diskSequence || !startSector || !cache_)
         return std::nullopt;
     std::filesystem::path disk = root_.Path("/sys/block") / entry.wholeIdentifier;
-    std::filesystem::path own = entry.whole ? disk : disk / entry.identifier;
     // sysfs stat: field 5 counts writes, 7 written sectors, 9 requests in flight, 12 discards.
-    auto ownCounters = TextFile::Numbers(own / "stat");
+    auto ownCounters = TextFile::Numbers(entry.whole ? disk / "stat" : disk / entry.identifier / "stat");
     auto wholeCounters = entry.whole ? ownCounters : TextFile::Numbers(disk / "stat");
-    // A partition is more than its device number: the number goes to whichever is added next.
-    auto start = entry.whole ? std::optional<uint64_t>(0) : TextFile::Number(own / "start");
-    if (!ownCounters || !wholeCounters || !start || ownCounters->size() < 11 || wholeCounters->size() < 11 ||
+    if (!ownCounters || !wholeCounters || ownCounters->size() < 11 || wholeCounters->size() < 11 ||
         (*ownCounters)[8] != 0 || (*wholeCounters)[8] != 0)
         return std::nullopt;
-    ProbeCache::Key key{entry.device, entry.partitionNumber, *start, entry.sizeBytes, *diskSequence, {}};
+    ProbeCache::Key key{entry.device, entry.partitionNumber, *startSector, entry.sizeBytes, *diskSequence, {}};
     for (const auto* counters : {&*ownCounters, &*wholeCounters})
         for (size_t field : {4, 6, 11})
             key.writes +=
@@ -193,13 +191,16 @@ std::optional<ProbeCache::Key> DiskList::CacheKey(const DiskEntry& entry, std::o
 
 void DiskList::Probe(DiskEntry& entry)
 {
-    auto diskSequence = TextFile::Number(root_.Path("/sys/block") / entry.wholeIdentifier / "diskseq");
-    auto record = VolumeProbe::CurrentRecord(root_, entry, diskSequence);
+    std::filesystem::path disk = root_.Path("/sys/block") / entry.wholeIdentifier;
+    auto diskSequence = TextFile::Number(disk / "diskseq");
+    // A partition is more than its device number: the number goes to whichever partition is added next.
+    auto start = entry.whole ? std::optional<uint64_t>(0) : TextFile::Number(disk / entry.identifier / "start");
+    auto record = VolumeProbe::CurrentRecord(root_, entry, diskSequence, start);
     if (record && VolumeProbe::Describes(*record)) {
         VolumeProbe::FromRecord(*record, entry);
         return;
     }
-    auto key = CacheKey(entry, diskSequence);
+    auto key = CacheKey(entry, diskSequence, start);
     int64_t now = ProbeCache::Now();
     if (key && cache_->Find(*key, entry, now))
         return;

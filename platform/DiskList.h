@@ -54,7 +54,8 @@ private:
     void Probe(DiskEntry& entry);
     void ApplyMountState(DiskEntry& entry) const;
     const DiskEntry* ByNodePath(std::string_view path) const;
-    std::optional<ProbeCache::Key> CacheKey(const DiskEntry& entry, std::optional<uint64_t> diskSequence) const;
+    std::optional<ProbeCache::Key> CacheKey(const DiskEntry& entry, std::optional<uint64_t> diskSequence,
+                                            std::optional<uint64_t> startSector) const;
 
     SystemRoot root_;
     std::vector<DiskEntry> entries_;

@@ -77,6 +77,15 @@ std::optional<UdevRecord::DiskSequenceLink> UdevRecord::DiskSequence() const
     return std::nullopt;
 }
 
+std::optional<UdevRecord::PartitionEntry> UdevRecord::Partition() const
+{
+    auto number = ParseDecimal<uint64_t>(Property("ID_PART_ENTRY_NUMBER").value_or(""));
+    auto start = ParseDecimal<uint64_t>(Property("ID_PART_ENTRY_OFFSET").value_or(""));
+    if (!number || !start)
+        return std::nullopt;
+    return PartitionEntry{*number, *start};
+}
+
 std::string UdevRecord::DecodeEscapes(std::string_view text)
 {
     std::string decoded;

@@ -31,6 +31,14 @@ public:
         uint64_t partition = 0;
     };
     std::optional<DiskSequenceLink> DiskSequence() const;
+    // The partition table entry udev found the partition in: its number
+    // (ID_PART_ENTRY_NUMBER) and first sector (ID_PART_ENTRY_OFFSET, in
+    // 512-byte units as sysfs counts); nullopt unless both are there.
+    struct PartitionEntry {
+        uint64_t number = 0;
+        uint64_t startSector = 0;
+    };
+    std::optional<PartitionEntry> Partition() const;
 
     // Undoes udev's \xNN escaping.
     static std::string DecodeEscapes(std::string_view text);

@@ -61,13 +61,23 @@ bool VolumeProbe::FromNode(const std::filesystem::path& node, DiskEntry& entry)
 }
 
 std::optional<UdevRecord> VolumeProbe::CurrentRecord(const SystemRoot& root, const DiskEntry& entry,
-                                                     std::optional<uint64_t> diskSequence)
+                                                     std::optional<uint64_t> diskSequence,
+                                                     std::optional<uint64_t> startSector)
 {
     auto record = UdevRecord::Load(root, entry.device);
-    if (!record || !diskSequence)
+    if (!record)
+        return record;
+    // The disk's sequence number stays when its partition table is read anew; only the entry tells.
+    if (!entry.whole) {
+        auto recordedEntry = record->Partition();
+        if (!recordedEntry || !startSector || recordedEntry->number != entry.partitionNumber ||
+            recordedEntry->startSector != *startSector)
+            return std::nullopt;
+    }
+    if (!diskSequence)
         return record;
     auto recorded = record->DiskSequence();
-    // A partition table read anew hands the device number to whichever partition comes first.
+    // The device number was another partition's, or a partition's where a whole disk is now.
     if (recorded && recorded->partition != entry.partitionNumber)
         return std::nullopt;
     if (!recorded && !entry.whole) {

@@ -23,9 +23,13 @@ public:
     // sequence number other than the disk's own (diskSequence, from sysfs),
     // so the record describes media that was there before, or another
     // partition number than the device's. A partition's record without such
-    // a link is judged by its disk's record.
+    // a link is judged by its disk's record. A partition's record must also
+    // give the partition's number and first sector (startSector, from sysfs)
+    // as its table entry: a table read anew hands the device numbers, and
+    // with them the records udev has not replaced yet, to other partitions.
     static std::optional<UdevRecord> CurrentRecord(const SystemRoot& root, const DiskEntry& entry,
-                                                   std::optional<uint64_t> diskSequence);
+                                                   std::optional<uint64_t> diskSequence,
+                                                   std::optional<uint64_t> startSector);
     static void FromRecord(const UdevRecord& record, DiskEntry& entry);
     // Whether the record says what the device holds, so probing can tell no more.
     static bool Describes(const UdevRecord& record);

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "LoopDevices.h"
 #include "platform/DiskList.h"
 #include "platform/EntryFormatter.h"
 #include "platform/Mounter.h"
@@ -211,46 +212,89 @@ TEST(DiskListingRoots, UdevRecordsOfEarlierMediaAreIgnored)
     // number of the media it described. Nothing can be probed (no nodes).
     TempFolder root;
     const fs::path& r = root.Path();
-    auto write = [&](const std::string& file, const std::string& text) {
-        fs::create_directories((r / file).parent_path());
-        std::ofstream(r / file) << text;
-    };
-    write("sys/block/loop0/dev", "7:0\n");
-    write("sys/block/loop0/size", "8\n");
-    write("sys/block/loop0/loop/backing_file", "/srv/b.img\n");
-    write("sys/block/loop0/diskseq", "21\n");
-    write("sys/block/sdd/dev", "8:48\n");
-    write("sys/block/sdd/size", "64\n");
-    write("sys/block/sdd/diskseq", "30\n");
-    for (const char* part : {"1", "2"}) {
-        write("sys/block/sdd/sdd" + std::string(part) + "/dev", "8:" + std::to_string(48 + std::stoi(part)) + "\n");
-        write("sys/block/sdd/sdd" + std::string(part) + "/size", "8\n");
-        write("sys/block/sdd/sdd" + std::string(part) + "/partition", std::string(part) + "\n");
-    }
-    write("run/udev/data/b8:48", "S:disk/by-diskseq/29\n");  // the disk had other media then
-    write("run/udev/data/b8:49", "E:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=P1\n");
-    write("run/udev/data/b8:50", "S:disk/by-diskseq/30-part2\nE:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=P2\n");
+    WriteSysfsDisk(r, "loop0", "7:0", 8, 21);
+    WriteUnder(r, "sys/block/loop0/loop/backing_file", "/srv/b.img\n");
+    WriteSysfsDisk(r, "sdd", "8:48", 64, 30);
+    WriteSysfsPartition(r, "sdd", "sdd1", "8:49", 1, 8, 8);
+    WriteSysfsPartition(r, "sdd", "sdd2", "8:50", 2, 16, 8);
+    WriteUnder(r, "run/udev/data/b8:48", "S:disk/by-diskseq/29\n");  // the disk had other media then
+    WriteUnder(r, "run/udev/data/b8:49",
+               "E:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=P1\nE:ID_PART_ENTRY_NUMBER=1\nE:ID_PART_ENTRY_OFFSET=8\n");
+    WriteUnder(r, "run/udev/data/b8:50",
+               "S:disk/by-diskseq/30-part2\nE:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=P2\nE:ID_PART_ENTRY_NUMBER=2\n"
+               "E:ID_PART_ENTRY_OFFSET=16\n");
     // The table was read anew: the device number sdd3 had before is now sdd4's.
-    write("sys/block/sdd/sdd4/dev", "8:51\n");
-    write("sys/block/sdd/sdd4/size", "8\n");
-    write("sys/block/sdd/sdd4/partition", "4\n");
-    write("run/udev/data/b8:51", "S:disk/by-diskseq/30-part3\nE:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=P3\n");
+    WriteSysfsPartition(r, "sdd", "sdd4", "8:51", 4, 32, 8);
+    WriteUnder(r, "run/udev/data/b8:51",
+               "S:disk/by-diskseq/30-part3\nE:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=P3\nE:ID_PART_ENTRY_NUMBER=3\n"
+               "E:ID_PART_ENTRY_OFFSET=24\n");
 
     const std::pair<std::string, std::string> loopRecords[] = {
-        {"S:disk/by-diskseq/21\n", "OLD"},      // this very media
-        {"S:disk/by-diskseq/20\n", "Unknown"},  // the image attached before
-        {"", "OLD"},                            // no sequence number to judge by
+        {"S:disk/by-diskseq/21\n", "OLD"},            // this very media
+        {"S:disk/by-diskseq/20\n", "Unknown"},        // the image attached before
+        {"S:disk/by-diskseq/21-part1\n", "Unknown"},  // the number was a partition's
+        {"", "OLD"},                                  // no sequence number to judge by
     };
     for (const auto& [link, name] : loopRecords) {
         SCOPED_TRACE(link);
-        write("run/udev/data/b7:0", link + "E:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=OLD\n");
+        WriteUnder(r, "run/udev/data/b7:0", link + "E:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=OLD\n");
         DiskList disks{SystemRoot(r)};
         ASSERT_TRUE(disks.Load());
         disks.ProbeAll();
         EXPECT_EQ(disks.Find("loop0")->VolumeName(), name);
         EXPECT_EQ(disks.Find("sdd1")->VolumeName(), "Unknown");  // judged by its disk's record
         EXPECT_EQ(disks.Find("sdd2")->VolumeName(), "P2");       // by its own link
-        EXPECT_EQ(disks.Find("sdd4")->VolumeName(), "Unknown");  // the link names another partition
+        EXPECT_EQ(disks.Find("sdd4")->VolumeName(), "Unknown");  // the record is partition 3's
+    }
+}
+
+TEST(DiskListingRoots, UdevRecordOfThePartitionThereBeforeIsNotTaken)
+{
+    // The table was read anew, its partitions added again in another order, and udev has not
+    // caught up: the record at sdd1's device number may still be that of the partition that was
+    // first before. The disk's media, and with it its sequence number, stayed the same.
+    TempFolder root;
+    const fs::path& r = root.Path();
+    WriteSysfsDisk(r, "sdd", "8:48", 131072, 30);
+    WriteSysfsPartition(r, "sdd", "sdd1", "8:49", 1, 34816, 4096);
+    WriteUnder(r, "run/udev/data/b8:48", "S:disk/by-diskseq/30\n");
+    const fs::path node = r / "dev/sdd1";
+    fs::create_directories(node.parent_path());
+    ASSERT_EQ(MakeImage(r / "now.img", "ext4", "HxThree", 2), "");
+
+    struct Case {
+        const char* what;
+        const char* entry;  // the table entry the record gives
+        bool describes;
+    };
+    const Case cases[] = {
+        {"its own entry", "E:ID_PART_ENTRY_NUMBER=1\nE:ID_PART_ENTRY_OFFSET=34816\n", true},
+        {"another partition's", "E:ID_PART_ENTRY_NUMBER=3\nE:ID_PART_ENTRY_OFFSET=2048\n", false},
+        {"its number, another place", "E:ID_PART_ENTRY_NUMBER=1\nE:ID_PART_ENTRY_OFFSET=2048\n", false},
+        {"its place, another number", "E:ID_PART_ENTRY_NUMBER=3\nE:ID_PART_ENTRY_OFFSET=34816\n", false},
+        {"no entry", "", false},
+    };
+    for (const auto& c : cases) {
+        WriteUnder(r, "run/udev/data/b8:49",
+                   std::string("E:ID_FS_TYPE=vfat\nE:ID_FS_LABEL=HxOne\nE:ID_FS_UUID=AAAA-0001\n") + c.entry);
+        // Without a node to read, as for an ordinary user, the record is all there is to go by.
+        for (bool readable : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (readable ? ", node readable" : ", node unreadable"));
+            fs::remove(node);
+            if (readable)
+                fs::copy_file(r / "now.img", node);
+            DiskList all{SystemRoot(r)};
+            ASSERT_TRUE(all.Load());
+            all.ProbeAll();
+            DiskList one{SystemRoot(r)};
+            for (const DiskEntry* entry : {all.Find("sdd1"), one.LoadOne("sdd1")}) {
+                ASSERT_NE(entry, nullptr);
+                const bool fromNode = !c.describes && readable;
+                EXPECT_EQ(entry->VolumeName(), c.describes ? "HxOne" : fromNode ? "HxThree" : "Unknown");
+                EXPECT_EQ(entry->Personality(), c.describes ? "vfat" : fromNode ? "ext4" : "");
+                EXPECT_EQ(entry->uuid == "AAAA-0001", c.describes);
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/TextLines.h"
 
+#include "Daemons.h"
 #include "LoopDevices.h"
 #include "platform/DiskList.h"
 #include "platform/MountPointPlanner.h"
@@ -578,6 +579,40 @@ TEST_F(DiskLoopDevices, RawImageIsNotMounted)
 }
 
 // A test killed at its time limit runs no destructor; the watcher cleans up for it.
+// Runs test in a child process, which is killed once it tells something, as
+// a test runner kills a test at its time limit: tell never returns, so the
+// child never leaves the scope it tells from. What the child told; nullopt
+// when it ended before telling.
+using Tell = std::function<void(const std::string&)>;
+std::optional<std::string> ToldByKilledChild(const std::function<void(const Tell&)>& test)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return std::nullopt;
+    pid_t child = ::fork();
+    if (child == 0) {
+        test([&](const std::string& what) {
+            const std::string told = what + "\n";
+            if (::write(report[1], told.data(), told.size()) >= 0)
+                for (;;)
+                    ::pause();
+            ::_exit(1);
+        });
+        ::_exit(1);
+    }
+    ::close(report[1]);
+    std::string told;
+    char c = 0;
+    while (child > 0 && ::read(report[0], &c, 1) == 1 && c != '\n')
+        told += c;
+    ::close(report[0]);
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return c == '\n' ? std::optional(told) : std::nullopt;
+}
+
 TEST(DiskLoopCleanUp, KilledTestLeavesNoDeviceOrMount)
 {
     if (const std::string why = WhyNoLoopDevices(); !why.empty())
@@ -587,42 +622,37 @@ TEST(DiskLoopCleanUp, KilledTestLeavesNoDeviceOrMount)
     const fs::path folder = images.Path() / "mounted";
     ASSERT_EQ(MakeImage(image, "ext4", TestName("KILLED"), 16), "");
     fs::create_directory(folder);
-    int report[2];
-    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-    pid_t test = ::fork();
-    ASSERT_GE(test, 0);
-    if (test == 0) {
+    auto node = ToldByKilledChild([&](const Tell& tell) {
         LoopDevice device(image);
-        bool mounted = ::mount(device.Node().c_str(), folder.c_str(), "ext4", 0, nullptr) == 0;
-        const std::string told = mounted ? device.Node() + "\n" : "\n";
-        if (::write(report[1], told.data(), told.size()) < 0 || !mounted)
-            ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    std::string node;
-    char c;
-    while (::read(report[0], &c, 1) == 1 && c != '\n')
-        node += c;
-    ::close(report[0]);
-    ::kill(test, SIGKILL);
-    ::waitpid(test, nullptr, 0);
-    ASSERT_FALSE(node.empty()) << "the killed test could not attach and mount its image";
+        if (::mount(device.Node().c_str(), folder.c_str(), "ext4", 0, nullptr) == 0)
+            tell(device.Node());
+    });
+    ASSERT_TRUE(node) << "the killed test could not attach and mount its image";
 
-    const fs::path backing = "/sys/block/" + node.substr(5) + "/loop/backing_file";
+    const fs::path backing = "/sys/block/" + node->substr(5) + "/loop/backing_file";
     auto attached = [&] { return TextFile::Value(backing) == image.string(); };
-    bool clean = false;
-    for (int i = 0; i < 500 && !clean; ++i) {
-        clean = !attached() && MountTargets(node).empty();
-        if (!clean)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(clean) << node << " is still attached or mounted ten seconds after its test was killed";
+    EXPECT_TRUE(WaitFor([&] { return !attached() && MountTargets(*node).empty(); }))
+        << *node << " is still attached or mounted ten seconds after its test was killed";
     if (attached()) {
         ::umount2(folder.c_str(), MNT_DETACH);
-        RunWithSbin("losetup -d " + ShellWord(node));
+        RunWithSbin("losetup -d " + ShellWord(*node));
     }
+}
+
+TEST(DiskLoopCleanUp, KilledTestLeavesNoUdevRecords)
+{
+    TempFolder logs;
+    auto whyNot = ToldByKilledChild([&](const Tell& tell) {
+        UdevDaemon udev(logs.Path());
+        tell(udev.WhyNot());
+    });
+    ASSERT_TRUE(whyNot) << "the killed test ended before it could start udev";
+    if (!whyNot->empty())
+        GTEST_SKIP() << "no udev daemon for the test: " << *whyNot;
+    EXPECT_TRUE(WaitFor([] { return !Exists("/run/udev"); }))
+        << "/run/udev is still there ten seconds after its test was killed";
+    std::error_code error;
+    fs::remove_all("/run/udev", error);
 }
 
 // btrfs shows its mounts under an anonymous device number; the stand-ins

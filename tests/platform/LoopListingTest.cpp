@@ -1,12 +1,23 @@
 #include "TestSupport.h"
 
+#include "Daemons.h"
 #include "LoopDevices.h"
 #include "base/TextLines.h"
+#include "platform/DeviceNumber.h"
+#include "platform/TextFile.h"
+#include "platform/UdevRecord.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -107,59 +118,145 @@ TEST(DiskLoopListing, EveryDeviceOfABtrfsOverTwoIsMounted)
         EXPECT_EQ(Field(InfoOf(device->Id()), "Mounted:"), "No") << device->Id();
 }
 
-// What a partition holds, as info shows it.
+// What a partition holds: its name, file system type and UUID.
 struct Volume {
     std::string name;
     std::string type;
     std::string uuid;
+
+    bool operator==(const Volume&) const = default;
 };
 
-TEST(DiskLoopListing, PartitionsReadAnewAreNotTakenForEachOther)
+std::ostream& operator<<(std::ostream& out, const Volume& volume)
 {
-    if (const std::string why = WhyNoLoopDevices(); !why.empty())
-        GTEST_SKIP() << why;
-    if (RunWithSbin("command -v sfdisk && command -v delpart && command -v addpart && command -v blkid").status != 0)
-        GTEST_SKIP() << "needs sfdisk, delpart, addpart and blkid (util-linux)";
-    // Two partitions of the same size, their file systems written into the image before it is attached,
-    // so nothing is ever written through the device: its write counters cannot tell them apart.
-    constexpr uint64_t kFirst = 2048;
-    constexpr uint64_t kSecond = 34816;
-    constexpr uint64_t kLength = 32768;
-    TempFolder images;
-    const fs::path disk = images.Path() / "gpt.img";
-    ASSERT_EQ(MakeImage(disk, "", "", 40), "");
-    ASSERT_EQ(MakeImage(images.Path() / "one.img", "ext4", "GptOne", 16), "");
-    ASSERT_EQ(MakeImage(images.Path() / "two.img", "vfat", "GPTTWO", 16), "");
-    auto table = RunWithSbin("printf 'label: gpt\\nstart=2048, size=32768\\nstart=34816, size=32768\\n' | sfdisk -q " +
-                             ShellWord(disk.string()));
-    ASSERT_EQ(table.status, 0) << table.errorOutput;
-    std::map<uint64_t, Volume> at;  // by first sector
-    for (const auto& [file, name, type, start] :
-         {std::tuple{"one.img", "GptOne", "ext4", kFirst}, std::tuple{"two.img", "GPTTWO", "vfat", kSecond}}) {
-        const fs::path image = images.Path() / file;
-        auto copied = RunWithSbin("dd status=none conv=notrunc bs=512 seek=" + std::to_string(start) +
-                                  " if=" + ShellWord(image.string()) + " of=" + ShellWord(disk.string()));
-        ASSERT_EQ(copied.status, 0) << copied.errorOutput;
-        std::string uuid(TrimSpace(RunWithSbin("blkid -p -o value -s UUID " + ShellWord(image.string())).output));
-        ASSERT_FALSE(uuid.empty());
-        at[start] = {name, type, uuid};
+    return out << "{" << volume.name << ", " << volume.type << ", " << volume.uuid << "}";
+}
+
+// Partitions by number, each with its first sector, in the order they are added.
+using Partitions = std::vector<std::pair<int, uint64_t>>;
+
+// A loop device on an image with a table of three partitions of the same
+// size, their file systems written into the image before it is attached, so
+// nothing is ever written through the device: its write counters cannot tell
+// them apart. The partitions are deleted and added again with delpart and
+// addpart, as a partitioning tool has the kernel read a table anew.
+class DiskLoopPartitions : public ::testing::Test {
+protected:
+    static constexpr uint64_t kLength = 32768;
+    static constexpr uint64_t kFirst = 2048;
+    static constexpr uint64_t kSecond = kFirst + kLength;
+    static constexpr uint64_t kThird = kSecond + kLength;
+    inline static const Partitions kInTheirOrder = {{1, kFirst}, {2, kSecond}, {3, kThird}};
+
+    void SetUp() override
+    {
+        if (const std::string why = WhyNoLoopDevices(); !why.empty())
+            GTEST_SKIP() << why;
+        if (RunWithSbin("command -v sfdisk && command -v delpart && command -v addpart && command -v blkid").status !=
+            0)
+            GTEST_SKIP() << "needs sfdisk, delpart, addpart and blkid (util-linux)";
+        const fs::path disk = images_.Path() / "gpt.img";
+        ASSERT_EQ(MakeImage(disk, "", "", 56), "");
+        std::string script = "label: gpt\\n";
+        for (const auto& [number, start] : kInTheirOrder)
+            script += "start=" + std::to_string(start) + ", size=" + std::to_string(kLength) + "\\n";
+        auto table = RunWithSbin("printf '" + script + "' | sfdisk -q " + ShellWord(disk.string()));
+        ASSERT_EQ(table.status, 0) << table.errorOutput;
+        for (const auto& [type, name, start] :
+             {std::tuple{"ext4", "HxOne", kFirst}, {"vfat", "HXTWO", kSecond}, {"ext2", "HxThree", kThird}}) {
+            const fs::path image = images_.Path() / (std::string(name) + ".img");
+            ASSERT_EQ(MakeImage(image, type, name, 16), "");
+            auto copied = RunWithSbin("dd status=none conv=notrunc bs=512 seek=" + std::to_string(start) +
+                                      " if=" + ShellWord(image.string()) + " of=" + ShellWord(disk.string()));
+            ASSERT_EQ(copied.status, 0) << copied.errorOutput;
+        }
+        device_ = std::make_unique<LoopDevice>(disk, fs::path(), LoopDevice::Partitions::Read);
+        ASSERT_EQ(device_->Error(), "");
     }
-    LoopDevice device(disk, {}, LoopDevice::Partitions::Read);
-    ASSERT_EQ(device.Error(), "");
-    const std::string node = ShellWord(device.Node());
-    auto readAnew = [&](const std::vector<std::pair<int, uint64_t>>& partitions) {
-        std::string line = "for p in /sys/block/" + device.Id() + "/" + device.Id() +
-                           "p*; do [ ! -e \"$p\" ] || delpart " + node + " \"$(cat \"$p/partition\")\" || exit; done";
+
+    std::string PartitionId(int number) const { return device_->Id() + "p" + std::to_string(number); }
+
+    // The device number of a partition, as sysfs has it now.
+    std::optional<DeviceNumber> DeviceOf(const std::string& id) const
+    {
+        auto text = TextFile::FirstLine("/sys/block/" + device_->Id() + "/" + id + "/dev");
+        return text ? DeviceNumber::Parse(*text) : std::nullopt;
+    }
+
+    // Deletes every partition and adds these. Again and again, until the
+    // kernel hands the ones added the device numbers the deleted ones had,
+    // lowest first, as it does once it has freed them: only then does each
+    // surely take a number another partition had. Skips the test when that
+    // does not come within five seconds.
+    void ReadAnew(const Partitions& partitions)
+    {
+        std::vector<DeviceNumber> before;
+        const std::string prefix = device_->Id() + "p";
+        std::error_code error;
+        for (fs::directory_iterator it("/sys/block/" + device_->Id(), error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (auto number = name.starts_with(prefix) ? DeviceOf(name) : std::nullopt)
+                before.push_back(*number);
+        }
+        std::sort(before.begin(), before.end());
+        const std::string node = ShellWord(device_->Node());
+        std::string line = "for p in /sys/block/" + device_->Id() + "/" + prefix + "*; do [ ! -e \"$p\" ] || delpart " +
+                           node + " \"$(cat \"$p/partition\")\" || exit; done";
         for (const auto& [number, start] : partitions)
             line += " && addpart " + node + " " + std::to_string(number) + " " + std::to_string(start) + " " +
                     std::to_string(kLength);
-        auto done = RunWithSbin(line);
-        ASSERT_EQ(done.status, 0) << done.errorOutput;
-    };
+        std::string failed;
+        bool handedOutAgain = WaitFor(
+            [&] {
+                auto done = RunWithSbin(line);
+                failed = done.status == 0 ? "" : done.errorOutput + " (" + line + ")";
+                for (size_t i = 0; failed.empty() && i < partitions.size() && i < before.size(); ++i)
+                    if (DeviceOf(PartitionId(partitions[i].first)) != before[i])
+                        return false;
+                return true;
+            },
+            5);
+        ASSERT_EQ(failed, "");
+        if (!handedOutAgain)
+            GTEST_SKIP() << "the kernel did not hand the partitions' device numbers out again within five seconds";
+    }
 
+    // Each partition as info and the listing show it, and as blkid -p reads it.
+    void ExpectEachAsOnDisk(const Partitions& partitions)
+    {
+        const ListingColumns listing = ReadListingColumns(ToolPath("diskutil").string());
+        for (const auto& [number, start] : partitions) {
+            const std::string id = PartitionId(number);
+            SCOPED_TRACE(id);
+            Volume onDisk;
+            for (const auto& line : Lines(RunWithSbin("blkid -p -o export /dev/" + id).output)) {
+                for (auto [key, field] :
+                     {std::pair{"LABEL=", &onDisk.name}, {"TYPE=", &onDisk.type}, {"UUID=", &onDisk.uuid}})
+                    if (line.rfind(key, 0) == 0)
+                        *field = line.substr(std::string_view(key).size());
+            }
+            ASSERT_FALSE(onDisk.name.empty());
+            const std::string info = InfoOf(id);
+            EXPECT_EQ((Volume{Field(info, "Volume Name:"), Field(info, "File System Personality:"),
+                              Field(info, "Volume UUID:")}),
+                      onDisk);
+            auto node = std::find(listing.nodes.begin(), listing.nodes.end(), "/dev/" + id);
+            ASSERT_NE(node, listing.nodes.end());
+            ASSERT_EQ(listing.names.size(), listing.nodes.size());
+            EXPECT_EQ(listing.names[node - listing.nodes.begin()], onDisk.name);
+        }
+    }
+
+    TempFolder images_;
+    std::unique_ptr<LoopDevice> device_;
+};
+
+TEST_F(DiskLoopPartitions, ReadAnewAreNotTakenForEachOther)
+{
     struct Case {
         const char* what;
-        std::vector<std::pair<int, uint64_t>> added;  // number and first sector, in the order they are added
+        Partitions added;
     };
     const Case cases[] = {
         {"the second first", {{2, kSecond}, {1, kFirst}}},
@@ -168,19 +265,49 @@ TEST(DiskLoopListing, PartitionsReadAnewAreNotTakenForEachOther)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        readAnew({{1, kFirst}, {2, kSecond}});
+        ReadAnew(kInTheirOrder);
+        if (IsSkipped())
+            return;
         // Remembered for a few seconds: the next listings of a scan follow within them.
         ASSERT_EQ(RunTool("diskutil", {"info", "-all"}).status, 0);
-        readAnew(c.added);
-        for (const auto& [number, start] : c.added) {
-            const std::string id = device.Id() + "p" + std::to_string(number);
-            SCOPED_TRACE(id);
-            const std::string info = InfoOf(id);
-            EXPECT_EQ(Field(info, "Volume Name:"), at[start].name);
-            EXPECT_EQ(Field(info, "File System Personality:"), at[start].type);
-            EXPECT_EQ(Field(info, "Volume UUID:"), at[start].uuid);
-        }
+        ReadAnew(c.added);
+        if (IsSkipped())
+            return;
+        ExpectEachAsOnDisk(c.added);
     }
+}
+
+TEST_F(DiskLoopPartitions, ReadAnewBeforeUdevCatchesUpAreNotTakenForEachOther)
+{
+    TempFolder logs;
+    UdevDaemon udev(logs.Path());
+    if (!udev.WhyNot().empty())
+        GTEST_SKIP() << "no udev daemon for the test: " << udev.WhyNot();
+    auto announced = udev.Admin({"trigger", "--action=add", "--settle", "/sys/class/block/" + device_->Id()});
+    ASSERT_EQ(announced.status, 0) << announced.errorOutput;
+    ReadAnew(kInTheirOrder);
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(udev.Admin({"settle"}).status, 0);
+    for (const auto& [number, start] : kInTheirOrder) {
+        auto record = UdevRecord::Load(SystemRoot(), DeviceOf(PartitionId(number)).value_or(DeviceNumber{}));
+        ASSERT_TRUE(record && record->Partition()) << "udev has no record of " << PartitionId(number);
+        EXPECT_EQ(record->Partition()->number, static_cast<uint64_t>(number));
+        EXPECT_EQ(record->Partition()->startSector, start);
+    }
+
+    // Until the queue runs again udev handles none of the events of the table read anew.
+    UdevDaemon::HeldQueue held(udev);
+    ASSERT_EQ(held.Error(), "");
+    const Partitions reversed(kInTheirOrder.rbegin(), kInTheirOrder.rend());
+    ReadAnew(reversed);
+    if (IsSkipped())
+        return;
+    // The first partition took the third's device number, and udev still has the third's record there.
+    auto stale = UdevRecord::Load(SystemRoot(), DeviceOf(PartitionId(1)).value_or(DeviceNumber{}));
+    ASSERT_TRUE(stale && stale->Partition());
+    ASSERT_EQ(stale->Partition()->number, 3u);
+    ExpectEachAsOnDisk(reversed);
 }
 
 }  // namespace

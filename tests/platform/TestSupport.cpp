@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -68,6 +69,45 @@ fs::path FixturePath(std::string_view name)
 fs::path ToolPath(std::string_view name)
 {
     return fs::path(PLATFORM_TOOL_DIR) / name;
+}
+
+void WriteUnder(const fs::path& root, const std::string& file, const std::string& text)
+{
+    fs::create_directories((root / file).parent_path());
+    std::ofstream(root / file) << text;
+}
+
+namespace {
+
+// Writes what sysfs has of a block device in its folder dir ("sdd/sdd1" under sys/block), and links
+// sys/class/block/NAME to it, as the real one does.
+void WriteSysfsDevice(const fs::path& root, const std::string& dir, const std::string& device, uint64_t sectors)
+{
+    WriteUnder(root, "sys/block/" + dir + "/dev", device + "\n");
+    WriteUnder(root, "sys/block/" + dir + "/size", std::to_string(sectors) + "\n");
+    const fs::path link = root / "sys/class/block" / fs::path(dir).filename();
+    std::error_code error;
+    fs::create_directories(link.parent_path(), error);
+    if (!fs::is_symlink(link, error))
+        fs::create_directory_symlink("../../block/" + dir, link, error);
+}
+
+}  // namespace
+
+void WriteSysfsDisk(const fs::path& root, const std::string& name, const std::string& device, uint64_t sectors,
+                    uint64_t sequence)
+{
+    WriteSysfsDevice(root, name, device, sectors);
+    WriteUnder(root, "sys/block/" + name + "/diskseq", std::to_string(sequence) + "\n");
+}
+
+void WriteSysfsPartition(const fs::path& root, const std::string& disk, const std::string& name,
+                         const std::string& device, uint64_t number, uint64_t start, uint64_t sectors)
+{
+    const std::string dir = disk + "/" + name;
+    WriteSysfsDevice(root, dir, device, sectors);
+    WriteUnder(root, "sys/block/" + dir + "/partition", std::to_string(number) + "\n");
+    WriteUnder(root, "sys/block/" + dir + "/start", std::to_string(start) + "\n");
 }
 
 FakeSystem::FakeSystem()

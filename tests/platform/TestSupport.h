@@ -5,6 +5,7 @@
 #include "base/Process.h"
 #include "base/ShellWord.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +31,17 @@ size_t Count(std::string_view text, std::string_view needle);
 std::filesystem::path FixturePath(std::string_view name);
 // A built tool ("diskutil", "bless").
 std::filesystem::path ToolPath(std::string_view name);
+
+// Writes text to file, a path such as "sys/block/sda/dev" under root, making its folders.
+void WriteUnder(const std::filesystem::path& root, const std::string& file, const std::string& text);
+// A disk in the sysfs of a test tree: sys/block/NAME with its device number
+// ("8:48"), size in 512-byte sectors and disk sequence number, and its link
+// in sys/class/block.
+void WriteSysfsDisk(const std::filesystem::path& root, const std::string& name, const std::string& device,
+                    uint64_t sectors, uint64_t sequence);
+// A partition of disk in the same tree, with its number in the disk's table and its first sector.
+void WriteSysfsPartition(const std::filesystem::path& root, const std::string& disk, const std::string& name,
+                         const std::string& device, uint64_t number, uint64_t start, uint64_t sectors);
 
 // A copy of the "listing" fixture tree with its device nodes made: dev/vda1
 // (ext4 "ROOT FS"), dev/loop2 (vfat, no label), dev/loop10 (no file system)

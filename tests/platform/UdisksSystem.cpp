@@ -2,63 +2,15 @@
 
 #include "platform/TextFile.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kSearchPath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
-
-// The first of the places a Debian package puts a program.
-std::string Installed(std::initializer_list<const char*> places)
-{
-    for (const char* place : places)
-        if (::access(place, X_OK) == 0)
-            return place;
-    return {};
-}
-
-template <typename Ready>
-bool WaitFor(Ready ready, int seconds = 10)
-{
-    for (int i = 0; i < seconds * 50; ++i) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-bool Exists(const fs::path& path)
-{
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
-
-// Ends a daemon we started: politely, then for sure.
-void Stop(pid_t pid)
-{
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 150; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
 
 const char* const kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -101,26 +53,7 @@ UdisksSystem::~UdisksSystem()
 
 pid_t UdisksSystem::Spawn(const std::vector<std::string>& argv, const std::string& log)
 {
-    const std::vector<std::string> environment = Environment();
-    std::vector<char*> args = ExecPointers(argv);
-    std::vector<char*> env = ExecPointers(environment);
-    const std::string logPath = (folder_.Path() / log).string();
-    const pid_t parent = ::getpid();
-
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        // A daemon never outlives the test that started it.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(127);
-        ::setpgid(0, 0);
-        int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (out < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
-            ::_exit(127);
-        ::execve(args[0], args.data(), env.data());
-        ::_exit(127);
-    }
+    pid_t pid = SpawnDaemon(argv, Environment(), folder_.Path() / log);
     if (pid > 0)
         daemons_.push_back(pid);
     return pid;
@@ -128,12 +61,8 @@ pid_t UdisksSystem::Spawn(const std::vector<std::string>& argv, const std::strin
 
 std::vector<std::string> UdisksSystem::Environment() const
 {
-    std::vector<std::string> environment = {"PATH=" + std::string(kSearchPath), "LC_ALL=C.UTF-8", "HOME=/",
-                                            "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + bus_};
-    // An instrumented build's tools need their settings wherever they run.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* value = std::getenv(name))
-            environment.push_back(std::string(name) + "=" + value);
+    std::vector<std::string> environment = DaemonEnvironment();
+    environment.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + bus_);
     return environment;
 }
 
@@ -156,21 +85,18 @@ std::string UdisksSystem::Start()
 {
     if (::geteuid() != 0 || !Exists("/dev/loop-control"))
         return "needs root and /dev/loop-control";
-    const std::string udevd = Installed({"/lib/systemd/systemd-udevd", "/usr/lib/systemd/systemd-udevd"});
-    const std::string udevadm = Installed({"/usr/bin/udevadm", "/bin/udevadm"});
     const std::string busDaemon = Installed({"/usr/bin/dbus-daemon", "/bin/dbus-daemon"});
     const std::string polkitd = Installed({"/usr/lib/polkit-1/polkitd", "/usr/libexec/polkitd"});
     const std::string udisksd = Installed({"/usr/libexec/udisks2/udisksd", "/usr/lib/udisks2/udisksd"});
     const std::string udisksctl = Installed({"/usr/bin/udisksctl"});
-    if (udevd.empty() || udevadm.empty() || busDaemon.empty() || polkitd.empty() || udisksd.empty() ||
-        udisksctl.empty() || !Exists("/usr/bin/setpriv") || !Exists("/usr/sbin/useradd"))
-        return "needs the Debian packages udev, dbus-daemon, polkitd and udisks2 (scripts/install-deps.sh test)";
+    if (busDaemon.empty() || polkitd.empty() || udisksd.empty() || udisksctl.empty() || !Exists("/usr/bin/setpriv") ||
+        !Exists("/usr/sbin/useradd"))
+        return "needs the Debian packages dbus-daemon, polkitd and udisks2 (scripts/install-deps.sh test)";
     if (!fs::is_directory("/etc/polkit-1/rules.d"))
         return "polkitd keeps no rules in /etc/polkit-1/rules.d here";
-    // The machine's own daemons must not be disturbed, nor be mistaken for ours.
-    for (const char* taken : {"/run/udev", "/run/udisks2"})
-        if (Exists(taken))
-            return std::string(taken) + " exists: a udev or udisks daemon of the machine may run here";
+    // The machine's own daemon must not be disturbed, nor be mistaken for ours.
+    if (Exists("/run/udisks2"))
+        return "/run/udisks2 exists: a udisks daemon of the machine may run here";
     if (folder_.Path().empty())
         return "no temporary folder";
 
@@ -180,13 +106,12 @@ std::string UdisksSystem::Start()
     fs::copy_file(ToolPath("diskutil"), Diskutil(), error);
     if (error)
         return "cannot copy diskutil: " + error.message();
-    for (const char* path : {"/run/udev", "/run/udisks2", "/run/mount", "/dev/disk", "/dev/block", "/dev/char"})
-        if (!Exists(path))
-            madeHere_.emplace_back(path);
+    made_.emplace({"/run/udisks2", "/run/mount"});
 
     // udev first: udisks learns about devices from it.
-    if (Spawn({udevd}, "udevd.log") < 0 || !WaitFor([] { return Exists("/run/udev/control"); }))
-        return "systemd-udevd did not start";
+    udev_ = std::make_unique<UdevDaemon>(folder_.Path());
+    if (!udev_->WhyNot().empty())
+        return udev_->WhyNot();
 
     bus_ = (folder_.Path() / "bus").string();
     std::string config = kBusConfig;
@@ -225,8 +150,7 @@ std::string UdisksSystem::Start()
 std::string UdisksSystem::Announce(const std::string& node)
 {
     const std::string name = fs::path(node).filename().string();
-    ProcessResult added = RunProcess(
-        {"/usr/bin/udevadm", "trigger", "--action=add", "--settle", "/sys/class/block/" + name}, Environment());
+    ProcessResult added = udev_->Admin({"trigger", "--action=add", "--settle", "/sys/class/block/" + name});
     if (added.status != 0)
         return "udevadm trigger failed: " + added.errorOutput;
     const std::vector<std::string> info = {"/usr/bin/udisksctl", "info", "-b", node};
@@ -253,15 +177,14 @@ void UdisksSystem::StopAll()
     }
     // Newest first: udisksd and polkitd, then the bus, then udevd.
     for (auto it = daemons_.rbegin(); it != daemons_.rend(); ++it)
-        Stop(*it);
+        StopDaemon(*it);
     daemons_.clear();
+    udev_.reset();
     if (!rule_.empty())
         fs::remove(rule_, error);
     if (userMade_)
         RunProcess({"/usr/sbin/userdel", user_});
     userMade_ = false;
-    // udev's records and links, udisks' state: left behind they would describe devices that are gone.
-    for (const auto& path : madeHere_)
-        fs::remove_all(path, error);
-    madeHere_.clear();
+    // udisks' state: left behind it would describe devices that are gone.
+    made_.reset();
 }

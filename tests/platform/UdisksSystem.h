@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Daemons.h"
 #include "TestSupport.h"
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +55,8 @@ private:
     std::string bus_;
     std::string user_;
     std::filesystem::path rule_;
-    std::vector<pid_t> daemons_;                   // in start order
-    std::vector<std::filesystem::path> madeHere_;  // folders that did not exist before
+    std::unique_ptr<UdevDaemon> udev_;
+    std::vector<pid_t> daemons_;  // in start order, after udev
+    std::optional<DaemonFolders> made_;
     bool userMade_ = false;
 };

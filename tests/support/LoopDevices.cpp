@@ -29,19 +29,25 @@ void RemoveIfEmptyDirectory(const fs::path& directory)
         fs::remove(directory, ignored);
 }
 
-// Takes "NODE SEQUENCE" lines (and "-NODE" to take one back) until its input
-// ends, then, for each device still attached as that same attachment,
-// lazily unmounts everything mounted from it (until nothing is, as mounts
-// may be stacked), removes the emptied folders under /media and detaches it.
+// Takes "NODE SEQUENCE" lines for loop devices and "rm PATH" lines for
+// folders, and "-" followed by one of those lines to take it back, until its
+// input ends. Then, for each device still attached as that same attachment, it
+// lazily unmounts everything mounted from it (until nothing is, as mounts may
+// be stacked), removes the emptied folders under /media and detaches it; and
+// it removes each folder with all it holds.
 const char* const kCleanUp = R"sh(PATH="$PATH:/usr/sbin:/sbin"
 list=
 while IFS= read -r line; do
   case $line in
-    -*) list=$(printf '%s\n' "$list" | grep -v "^${line#-} ") ;;
+    -*) list=$(printf '%s\n' "$list" | grep -vxF -e "${line#-}") ;;
     *) list=$(printf '%s\n%s' "$list" "$line") ;;
   esac
 done
 printf '%s\n' "$list" | while read -r node sequence; do
+  if [ "$node" = rm ]; then
+    case $sequence in /?*) rm -rf -- "$sequence" ;; esac
+    continue
+  fi
   [ -n "$sequence" ] || continue
   [ "$(cat "/sys/block/${node#/dev/}/diskseq" 2>/dev/null)" = "$sequence" ] || continue
   for round in 1 2 3 4 5 6 7 8; do
@@ -203,9 +209,19 @@ LoopDevice::~LoopDevice()
     // What the watcher would do, done now; a lazy unmount never fails on a busy volume.
     RunProcess(
         {"/bin/sh", "-c", "printf '%s\\n' " + ShellWord(node_ + " " + sequence_) + " | sh -c " + ShellWord(kCleanUp)});
-    Watcher::OfThisProcess().Tell("-" + node_);
+    Watcher::OfThisProcess().Tell("-" + node_ + " " + sequence_);
     if (!mountPoint_.empty())
         RemoveIfEmptyDirectory(mountPoint_);
+}
+
+void RemoveIfThisProcessDies(const fs::path& folder)
+{
+    Watcher::OfThisProcess().Tell("rm " + folder.string());
+}
+
+void TakeBackRemoval(const fs::path& folder)
+{
+    Watcher::OfThisProcess().Tell("-rm " + folder.string());
 }
 
 std::string WhyNoBtrfs()

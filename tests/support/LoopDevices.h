@@ -67,6 +67,13 @@ private:
     std::filesystem::path mountPoint_;
 };
 
+// Has the watcher of this process (see LoopDevice) remove folder, an
+// absolute path, with all it holds, should this process end before
+// TakeBackRemoval(folder): for what a daemon the test started makes, which
+// would outlive a test killed at its time limit.
+void RemoveIfThisProcessDies(const std::filesystem::path& folder);
+void TakeBackRemoval(const std::filesystem::path& folder);
+
 // Why btrfs file systems cannot be made here (mkfs.btrfs or btrfs missing); empty when they can.
 std::string WhyNoBtrfs();
 
