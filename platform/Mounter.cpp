@@ -280,28 +280,26 @@ std::string Mounter::UnmountAsRoot(const std::vector<const MountTable::Mount*>& 
     // A process can still take a mount into use after the check. Its unmount then fails and the
     // ones before it stay done, as a mount made again would not be the one that was there (its
     // options, the mounts inside it); the reason then says where it was unmounted and where not.
-    std::set<int> gone;
+    const std::vector<const MountTable::Mount*> order = InnermostFirst(mounts);
     std::string failure;
-    for (const auto* mount : InnermostFirst(mounts)) {
+    auto next = order.begin();
+    for (; next != order.end(); ++next) {
         ContextHandle context(mnt_new_context());
         if (!context) {
             failure = "out of memory";
             break;
         }
-        mnt_context_set_target(context.get(), mount->target.c_str());
+        mnt_context_set_target(context.get(), (*next)->target.c_str());
         int rc = mnt_context_umount(context.get());
         int code = 0;
         std::string message = LibmountMessage(context.get(), rc, code);
         if (code != MNT_EX_SUCCESS) {
-            failure = message == kBusy ? BusyText(mount->target) : message;
+            failure = message == kBusy ? BusyText((*next)->target) : message;
             break;
         }
-        gone.insert(mount->id);
     }
-    std::vector<const MountTable::Mount*> unmounted;
-    std::vector<const MountTable::Mount*> left;
-    for (const auto* mount : mounts)
-        (gone.count(mount->id) ? unmounted : left).push_back(mount);
+    const std::vector<const MountTable::Mount*> unmounted(order.begin(), next);
+    const std::vector<const MountTable::Mount*> left(next, order.end());
     {
         // Only folders made for a mount of ours go, and only where that mount went; someone else's
         // stay, wherever they are. Under the lock, as a mount being made may have tidied a freed

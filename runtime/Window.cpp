@@ -33,6 +33,15 @@ void FlushUntilExposed(QWidget* top)
     PauseUntil(0, [] { return true; });  // what the painting asked for, one round
 }
 
+// Hides a window's native side; one that was on screen reports that it left.
+void TakeOffScreen(QWidget* top)
+{
+    const bool wasShown = top->isVisible();
+    top->hide();
+    if (wasShown)
+        ReportWindowLeftScreen(LeftBy::Program);
+}
+
 bool IsGeometry(std::string_view name)
 {
     return name == "Width" || name == "Height" || name == "MinWidth" || name == "MinHeight" || name == "MaxWidth" ||
@@ -183,10 +192,7 @@ void Window::Hide()
         return;
     RuntimeTrace("Window.Hide " + registryName_);
     shownOrHiddenByCode_ = true;
-    const bool wasShown = native_->top->isVisible();
-    native_->top->hide();
-    if (wasShown)
-        ReportWindowLeftScreen(LeftBy::Program);
+    TakeOffScreen(native_->top);
 }
 
 void Window::Close()
@@ -201,12 +207,9 @@ void Window::Close()
         RaiseEvent(WindowEvent::Close);
     if (NativeTopLevel* top = native_->top) {
         native_->top = nullptr;
-        const bool wasShown = top->isVisible();
-        top->hide();
+        TakeOffScreen(top);
         // Later: the close may come from inside one of the window's own events.
         top->deleteLater();
-        if (wasShown)
-            ReportWindowLeftScreen(LeftBy::Program);
     }
 }
 

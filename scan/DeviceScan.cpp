@@ -146,15 +146,15 @@ std::optional<std::string> NamesOutputOf(std::string_view infoOutput)
 
 bool StillNamed(std::string_view infoOutput, std::string_view rowName)
 {
-    const std::optional<std::string> names = NamesOutputOf(infoOutput);
-    return names && EntryCount(*names) == 1 && NamesFrom(*names).front() == rowName;
+    return CheckRow(0, infoOutput, {}, rowName) == RowCheck::StillNamed;
 }
 
 RowCheck CheckRow(int status, std::string_view output, std::string_view errorOutput, std::string_view rowName)
 {
     if (status != 0)
         return SaysNoSuchDisk(errorOutput) || SaysNoSuchDisk(output) ? RowCheck::OutOfDate : RowCheck::Unchecked;
-    if (!NamesOutputOf(output))
+    const std::optional<std::string> names = NamesOutputOf(output);
+    if (!names)
         return RowCheck::Unchecked;
-    return StillNamed(output, rowName) ? RowCheck::StillNamed : RowCheck::OutOfDate;
+    return EntryCount(*names) == 1 && NamesFrom(*names).front() == rowName ? RowCheck::StillNamed : RowCheck::OutOfDate;
 }

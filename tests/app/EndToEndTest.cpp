@@ -189,9 +189,21 @@ echo /dev/disk1s1
     // Ctrl+Q typed in that window ends the application with status 0.
     void ExpectCtrlQEndsWithStatus0(Child& app, const std::string& id) const
     {
+        TypeIn(id, "ctrl+q");
+        ExpectEndedWithStatus0(app, "Ctrl+Q did not end the application");
+    }
+
+    // Keys typed in that window, as the user types them there.
+    void TypeIn(const std::string& id, const std::string& keys) const
+    {
         X("xdotool windowactivate --sync " + id);
-        X("xdotool windowfocus --sync " + id + " key --clearmodifiers ctrl+q");
-        ASSERT_TRUE(app.Wait(10s)) << "Ctrl+Q did not end the application";
+        X("xdotool windowfocus --sync " + id + " key --clearmodifiers " + keys);
+    }
+
+    // The application ends with status 0; otherwise says what did not happen.
+    static void ExpectEndedWithStatus0(Child& app, const char* otherwise)
+    {
+        ASSERT_TRUE(app.Wait(10s)) << otherwise;
         ASSERT_TRUE(WIFEXITED(app.Status()));
         EXPECT_EQ(WEXITSTATUS(app.Status()), 0);
     }
@@ -275,17 +287,16 @@ TEST_F(EndToEnd, OkInTheInfoWindowAfterTheMainWindowWasClosedEndsTheProgram)
     ASSERT_FALSE(info.empty()) << "the info window did not open";
 
     ASSERT_TRUE(PressCloseButton(display_, main));
-    for (int i = 0; i < 50 && X("xdotool search --onlyvisible --name '^Tarnvik$'").find(main) != std::string::npos; ++i)
+    const auto mainShown = [&] {
+        return X("xdotool search --onlyvisible --name '^Tarnvik$'").find(main) != std::string::npos;
+    };
+    for (int i = 0; i < 50 && mainShown(); ++i)
         std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(X("xdotool search --onlyvisible --name '^Tarnvik$'").find(main), std::string::npos)
-        << "the main window did not close";
+    ASSERT_FALSE(mainShown()) << "the main window did not close";
     EXPECT_FALSE(app.Wait(0ms)) << "the info window is still on screen";
 
-    X("xdotool windowactivate --sync " + info);
-    X("xdotool windowfocus --sync " + info + " key Return");
-    ASSERT_TRUE(app.Wait(10s)) << "the program runs on with no window on screen";
-    ASSERT_TRUE(WIFEXITED(app.Status()));
-    EXPECT_EQ(WEXITSTATUS(app.Status()), 0);
+    TypeIn(info, "Return");
+    ExpectEndedWithStatus0(app, "the program runs on with no window on screen");
 }
 
 }  // namespace
