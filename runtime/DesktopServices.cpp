@@ -149,7 +149,7 @@ private:
 
     const QString whole_;
     bool fitted_ = false;
-    bool placed_ = false;  // once fitted; the user's resizing is left alone until then
+    bool placed_ = false;  // a cut message once fitted: the fitting's own resizes move nothing
     int widest_ = 0;
 };
 

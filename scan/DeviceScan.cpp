@@ -144,11 +144,6 @@ std::optional<std::string> NamesOutputOf(std::string_view infoOutput)
     return names;
 }
 
-bool StillNamed(std::string_view infoOutput, std::string_view rowName)
-{
-    return CheckRow(0, infoOutput, {}, rowName) == RowCheck::StillNamed;
-}
-
 RowCheck CheckRow(int status, std::string_view output, std::string_view errorOutput, std::string_view rowName)
 {
     if (status != 0)

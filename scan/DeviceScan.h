@@ -61,13 +61,9 @@ bool IsDeviceIdentifier(std::string_view identifier);
 // are not UTF-8: what grep prints then depends on the locale, down to no
 // line at all, so such a text confirms no name.
 std::optional<std::string> NamesOutputOf(std::string_view infoOutput);
-// Whether the "diskutil info ID" text still describes the volume a row names:
-// it gives exactly one name, and that is the row's.
-bool StillNamed(std::string_view infoOutput, std::string_view rowName);
-
 // What "diskutil info ID", run before an action, shows of a row's device.
 enum class RowCheck {
-    StillNamed,  // the entry gives the row's name: the action may run
+    StillNamed,  // it gives exactly one name, and that is the row's: the action may run
     OutOfDate,   // it describes another volume or none, or the tool cannot find the device
     Unchecked,   // the tool failed otherwise, or answered in bytes that are not text
 };

@@ -293,7 +293,7 @@ TEST_F(EndToEnd, OkInTheInfoWindowAfterTheMainWindowWasClosedEndsTheProgram)
     for (int i = 0; i < 50 && mainShown(); ++i)
         std::this_thread::sleep_for(100ms);
     ASSERT_FALSE(mainShown()) << "the main window did not close";
-    EXPECT_FALSE(app.Wait(0ms)) << "the info window is still on screen";
+    EXPECT_FALSE(app.Wait(0ms)) << "the program ended with the info window still on screen";
 
     TypeIn(info, "Return");
     ExpectEndedWithStatus0(app, "the program runs on with no window on screen");

@@ -180,7 +180,7 @@ TEST(DeviceScanNameCheck, TextGrepWouldCallBinaryGivesNoName)
                                  "   Volume Name:   ok\n   Serial: \xff\xfe\n"};
     for (const std::string& text : texts) {
         EXPECT_EQ(NamesOutputOf(text), std::nullopt) << ::testing::PrintToString(text);
-        EXPECT_FALSE(StillNamed(text, "ok"));
+        EXPECT_NE(CheckRow(0, text, {}, "ok"), RowCheck::StillNamed);
     }
 }
 
@@ -207,7 +207,7 @@ TEST(DeviceScanNameCheck, TheEntryMustStillGiveExactlyTheRowsName)
         {"words beyond the third are not compared", entry("A B C D"), "ABC", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StillNamed(c.info, c.rowName), c.stillNamed) << c.name;
+        EXPECT_EQ(CheckRow(0, c.info, {}, c.rowName) == RowCheck::StillNamed, c.stillNamed) << c.name;
 }
 
 // Only an answer that shows the device changed calls the list out of date;
